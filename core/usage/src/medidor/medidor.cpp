@@ -1,0 +1,2 @@
+// Placeholder until the meter lands.
+#include "zn/usage/medidor.hpp"
