@@ -1,1 +1,31 @@
-int main() { return 0; }
+// zn-usage: the meter's core without a desktop, for terminals and scripts.
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli.hpp"
+
+int main(int argc, char** argv) {
+  using zn::cli::Opcoes;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  auto lido = zn::cli::ler_opcoes(args);
+  if (const auto* erro = std::get_if<std::string>(&lido)) {
+    std::fprintf(stderr, "zn-usage: %s (see zn-usage --help)\n", erro->c_str());
+    return 2;
+  }
+  const Opcoes& o = std::get<Opcoes>(lido);
+  switch (o.comando) {
+    case Opcoes::Comando::ajuda:
+      std::fputs(zn::cli::kAjuda, stdout);
+      return 0;
+    case Opcoes::Comando::versao:
+      std::puts("zn-usage " ZN_VERSAO);
+      return 0;
+    case Opcoes::Comando::status:
+      return zn::cli::status(o);
+    case Opcoes::Comando::ingest:
+      return zn::cli::ingest(o);
+  }
+  return 2;
+}

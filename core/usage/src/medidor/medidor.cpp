@@ -1,2 +1,396 @@
-// Placeholder until the meter lands.
 #include "zn/usage/medidor.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <variant>
+
+#include "zn/idioma.hpp"
+#include "zn/plataforma.hpp"
+#include "zn/store.hpp"
+#include "zn/texto.hpp"
+#include "zn/usage/alertas.hpp"
+#include "zn/usage/busca.hpp"
+#include "zn/usage/calibracao.hpp"
+#include "zn/usage/codex.hpp"
+#include "zn/usage/limites.hpp"
+#include "zn/usage/sonda.hpp"
+#include "zn/usage/telas.hpp"
+#include "zn/usage/tokens.hpp"
+
+namespace zn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::milliseconds kTempoLimite{30'000};
+constexpr std::int64_t kRetencao = 2'592'000;   // 30 days
+constexpr std::int64_t kFatorAtraso = 180;      // seconds per minute of interval
+constexpr std::int64_t kIdadeEstimativa = 600;  // seconds
+
+// What one provider's reading gave: its windows, or why there are none.
+using Lido = std::variant<std::vector<Janela>, EstadoLeitura>;
+
+// A provider's windows as stored, and the newest time any of them was read.
+struct Armazenado {
+  std::vector<Janela> janelas;
+  std::int64_t lido_em = 0;
+};
+
+void diagnostico(const std::string& linha) {
+  const std::string texto = "zn-usage: " + linha + "\n";
+  std::fwrite(texto.data(), 1, texto.size(), stderr);
+}
+
+bool comeca_com(std::string_view texto, std::string_view prefixo) {
+  return texto.substr(0, prefixo.size()) == prefixo;
+}
+
+}  // namespace
+
+std::int64_t agora_do_sistema() noexcept {
+  const auto s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return s < 0 ? 0 : static_cast<std::int64_t>(s);
+}
+
+struct Medidor::Impl {
+  // The state behind the `estado` lock.
+  struct Estado {
+    Prefs prefs;
+    std::optional<Store> banco;
+    std::map<Provedor, EstadoLeitura> estados;
+  };
+
+  fs::path pasta_sonda;
+  fs::path sessoes_codex;
+  Raizes raizes;
+  std::optional<std::string> erro_banco;
+  Relogio agora;
+
+  mutable std::mutex mu_estado;
+  Estado estado;
+
+  std::mutex mu_sondas;
+  std::map<Provedor, std::shared_ptr<Sonda>> sondas;
+
+  std::mutex mu_nao_instalados;
+  std::set<Provedor> nao_instalados;
+
+  std::mutex mu_banco_tokens;
+  std::optional<Store> banco_tokens;
+
+  Lido ler(Provedor p, std::int64_t agora_s);
+  Lido ler_codex(std::int64_t agora_s);
+  Lido ler_sonda(Provedor p, std::int64_t agora_s);
+  void marcar_nao_instalado(Provedor p);
+  void guardar_tela(Provedor p, const std::string& texto) const;
+  void ingerir_tokens_da_rodada();
+  // Requires mu_estado.
+  std::map<Provedor, Armazenado> reconstruir(std::int64_t agora_s);
+  std::vector<Leitura> ultimas();
+};
+
+Medidor::Medidor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Medidor::~Medidor() = default;
+
+std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string& pasta_sonda, Prefs prefs) {
+  return novo(db, pasta_sonda, std::move(prefs), agora_do_sistema);
+}
+
+std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string& pasta_sonda, Prefs prefs,
+                                       Relogio agora) {
+  plataforma::ajustar_limites();
+
+  auto impl = std::make_unique<Impl>();
+  impl->agora = std::move(agora);
+  const fs::path caminho = expandir(db);
+  impl->pasta_sonda = expandir(pasta_sonda);
+
+  const std::string programa_claude = localizar("claude");
+  const std::string programa_agy = localizar("agy");
+
+  impl->sessoes_codex = expandir("~/.codex/sessions");
+  impl->raizes = Raizes::padrao();
+
+  std::error_code ec;
+  if (caminho.has_parent_path()) fs::create_directories(caminho.parent_path(), ec);
+
+  const std::string caminho_txt = caminho_texto(caminho);
+  if (auto aberto = Store::open(caminho_txt)) {
+    impl->estado.banco = std::move(aberto).valor();
+    if (auto segundo = Store::open(caminho_txt)) impl->banco_tokens = std::move(segundo).valor();
+  } else {
+    const std::string erro = aberto.erro().texto();
+    impl->erro_banco = t("não consegui abrir ", "could not open ") + caminho_txt + ": " + erro;
+    diagnostico("não consegui abrir " + caminho_txt + ": " + erro + "; usando banco em memória");
+    if (auto memoria = Store::open_in_memory()) impl->estado.banco = std::move(memoria).valor();
+  }
+
+  impl->sondas[Provedor::claude] = Sonda::nova_com_rotulo(
+      Provedor::claude, plataforma::comando_para_executavel(programa_claude, {}), impl->pasta_sonda, "claude");
+  impl->sondas[Provedor::antigravity] =
+      Sonda::nova_com_rotulo(Provedor::antigravity, plataforma::comando_para_executavel(programa_agy, {}),
+                             impl->pasta_sonda, "antigravity");
+
+  impl->estado.prefs = std::move(prefs);
+  return std::shared_ptr<Medidor>(new Medidor(std::move(impl)));
+}
+
+std::vector<Leitura> Medidor::atualizar() {
+  Impl& m = *impl_;
+  std::vector<Provedor> provedores;
+  {
+    std::lock_guard lk(m.mu_estado);
+    provedores = m.estado.prefs.provedores;
+  }
+  const std::int64_t agora = m.agora();
+
+  std::vector<std::pair<Provedor, Lido>> lidos;
+  lidos.reserve(provedores.size());
+  for (const Provedor p : provedores) lidos.emplace_back(p, m.ler(p, agora));
+
+  std::vector<UsoLinha> linhas;
+  for (const auto& [p, lido] : lidos) {
+    if (const auto* janelas = std::get_if<std::vector<Janela>>(&lido)) {
+      for (const Janela& j : *janelas) {
+        linhas.push_back(UsoLinha{std::string(provedor_texto(p)), j.id, j.rotulo, j.usado_pct, j.reinicia_em,
+                                  j.duracao_min, agora});
+      }
+    }
+  }
+  {
+    std::lock_guard lk(m.mu_estado);
+    if (m.estado.banco) {
+      (void)m.estado.banco->uso_gravar(linhas);
+      (void)m.estado.banco->uso_podar(agora - kRetencao);
+    }
+  }
+
+  m.ingerir_tokens_da_rodada();
+
+  std::lock_guard lk(m.mu_estado);
+  auto armazenado = m.reconstruir(agora);
+  std::vector<Leitura> leituras;
+  leituras.reserve(lidos.size());
+  for (auto& [p, lido] : lidos) {
+    if (auto* janelas = std::get_if<std::vector<Janela>>(&lido)) {
+      m.estado.estados[p] = EstadoLeitura::ok();
+      Leitura l{p, std::move(*janelas), agora, EstadoLeitura::ok(), false};
+      if (p == Provedor::claude) {
+        // Per-model weekly windows the screen no longer shows stay until they reset.
+        const auto it = armazenado.find(p);
+        if (it != armazenado.end()) {
+          const std::vector<Janela> lidas = l.janelas;
+          for (const Janela& j : it->second.janelas) {
+            const bool ja_lida =
+                std::any_of(lidas.begin(), lidas.end(), [&](const Janela& x) { return x.id == j.id; });
+            if (comeca_com(j.id, "semanal:") && j.reinicia_em && *j.reinicia_em > agora && !ja_lida) {
+              l.janelas.push_back(j);
+            }
+          }
+        }
+      }
+      leituras.push_back(std::move(l));
+    } else {
+      const EstadoLeitura estado = std::get<EstadoLeitura>(lido);
+      m.estado.estados[p] = estado;
+      const auto it = armazenado.find(p);
+      Leitura l{p, {}, agora, estado, true};
+      if (it != armazenado.end()) {
+        l.janelas = it->second.janelas;
+        l.lido_em = it->second.lido_em;
+      }
+      leituras.push_back(std::move(l));
+    }
+  }
+  return leituras;
+}
+
+Lido Medidor::Impl::ler(Provedor p, std::int64_t agora_s) {
+  if (p == Provedor::codex) return ler_codex(agora_s);
+  return ler_sonda(p, agora_s);
+}
+
+Lido Medidor::Impl::ler_codex(std::int64_t agora_s) {
+  LeituraCodex lido = ler_codex_com_plano(sessoes_codex, agora_s);
+  if (lido.plano) {
+    std::lock_guard lk(mu_estado);
+    if (estado.banco) (void)estado.banco->uso_plano_salvar("codex", *lido.plano, agora_s);
+  }
+  return std::move(lido.leitura.janelas);
+}
+
+void Medidor::Impl::marcar_nao_instalado(Provedor p) {
+  std::lock_guard lk(mu_nao_instalados);
+  nao_instalados.insert(p);
+}
+
+Lido Medidor::Impl::ler_sonda(Provedor p, std::int64_t agora_s) {
+  {
+    std::lock_guard lk(mu_nao_instalados);
+    if (nao_instalados.count(p)) return EstadoLeitura::naoInstalado();
+  }
+  std::shared_ptr<Sonda> sonda;
+  {
+    std::lock_guard lk(mu_sondas);
+    const auto it = sondas.find(p);
+    if (it != sondas.end()) sonda = it->second;
+  }
+  if (!sonda) {
+    marcar_nao_instalado(p);
+    return EstadoLeitura::naoInstalado();
+  }
+
+  LeituraSonda tela = sonda->ler(kTempoLimite);
+  if (auto* estado_sonda = std::get_if<EstadoLeitura>(&tela)) {
+    if (estado_sonda->caso == EstadoLeitura::Caso::naoInstalado) marcar_nao_instalado(p);
+    return *estado_sonda;
+  }
+  const std::string& texto = std::get<std::string>(tela);
+  ResultadoTela resultado =
+      p == Provedor::antigravity ? parse_antigravity(texto, agora_s) : parse_claude(texto, agora_s, "UTC");
+  if (const auto* estado_tela = std::get_if<EstadoLeitura>(&resultado)) {
+    if (estado_tela->caso == EstadoLeitura::Caso::telaDesconhecida) guardar_tela(p, texto);
+    return *estado_tela;
+  }
+  return std::get<std::vector<Janela>>(std::move(resultado));
+}
+
+void Medidor::Impl::guardar_tela(Provedor p, const std::string& texto) const {
+  const bool parcial = p == Provedor::claude && texto.find("% used") != std::string::npos;
+  const std::string nome =
+      "ultima-tela-" + std::string(provedor_texto(p)) + (parcial ? "-parcial" : "") + ".txt";
+  std::error_code ec;
+  fs::create_directories(pasta_sonda, ec);
+  // Written beside and renamed over, so a reader never sees half a screen.
+  const fs::path destino = pasta_sonda / nome;
+  fs::path temporario = destino;
+  temporario += ".tmp";
+  {
+    std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
+    if (!f) return;
+    f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+    if (!f.flush()) {
+      f.close();
+      fs::remove(temporario, ec);
+      return;
+    }
+  }
+  fs::rename(temporario, destino, ec);
+  if (ec) fs::remove(temporario, ec);
+}
+
+void Medidor::Impl::ingerir_tokens_da_rodada() {
+  ResumoIngestao resumo;
+  {
+    std::lock_guard lk_tokens(mu_banco_tokens);
+    if (banco_tokens) {
+      resumo = ingerir(*banco_tokens, raizes);
+    } else {
+      std::lock_guard lk_estado(mu_estado);
+      if (estado.banco) resumo = ingerir(*estado.banco, raizes);
+    }
+  }
+  for (const std::string& erro : resumo.erros) diagnostico("ingestão de tokens: " + erro);
+}
+
+std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) {
+  std::map<Provedor, Armazenado> r;
+  if (!estado.banco) return r;
+  auto linhas = estado.banco->uso_ultimas();
+  if (!linhas) return r;
+  for (UsoLinha& u : linhas.valor()) {
+    const std::optional<Provedor> p = provedor_de_texto(u.provedor);
+    if (!p) continue;
+    Janela j{std::move(u.janela), std::move(u.rotulo), u.usado_pct, u.reinicia_em, u.duracao_min, Origem::oficial};
+    if ((*p == Provedor::claude || *p == Provedor::codex) && agora_s - u.lido_em > kIdadeEstimativa) {
+      if (const auto estimado = estimativa(*estado.banco, *p, j.id, agora_s)) {
+        j.usado_pct = *estimado;
+        j.origem = Origem::estimado;
+      }
+    }
+    auto [it, novo] = r.try_emplace(*p);
+    it->second.janelas.push_back(std::move(j));
+    if (novo || u.lido_em > it->second.lido_em) it->second.lido_em = u.lido_em;
+  }
+  return r;
+}
+
+std::vector<Leitura> Medidor::Impl::ultimas() {
+  const std::int64_t agora_s = agora();
+  std::lock_guard lk(mu_estado);
+  const std::int64_t limite = std::max<std::int64_t>(estado.prefs.intervalo_min, 1) * kFatorAtraso;
+  auto armazenado = reconstruir(agora_s);
+  std::vector<Leitura> leituras;
+  for (const Provedor p : estado.prefs.provedores) {
+    const auto guardado = armazenado.find(p);
+    const auto ultimo = estado.estados.find(p);
+    if (guardado != armazenado.end()) {
+      const EstadoLeitura e = ultimo != estado.estados.end() ? ultimo->second : EstadoLeitura::ok();
+      const std::int64_t lido_em = guardado->second.lido_em;
+      const bool atrasada = !e.e_ok() || agora_s - lido_em > limite;
+      leituras.push_back(Leitura{p, guardado->second.janelas, lido_em, e, atrasada});
+    } else if (ultimo != estado.estados.end()) {
+      leituras.push_back(Leitura{p, {}, agora_s, ultimo->second, !ultimo->second.e_ok()});
+    }
+  }
+  return leituras;
+}
+
+std::vector<Leitura> Medidor::ultimas() { return impl_->ultimas(); }
+
+Icone Medidor::icone() {
+  const std::vector<Leitura> leituras = impl_->ultimas();
+  return icone_de(leituras, impl_->agora());
+}
+
+std::vector<Aviso> Medidor::avisos_novos() {
+  Impl& m = *impl_;
+  const std::int64_t agora = m.agora();
+  const std::vector<Leitura> leituras = m.ultimas();
+  std::lock_guard lk(m.mu_estado);
+  if (!m.estado.banco) return {};
+  std::vector<Aviso> enviados;
+  if (auto gravados = m.estado.banco->uso_avisos()) {
+    for (AvisoGravado& g : gravados.valor()) {
+      if (const auto p = provedor_de_texto(g.provedor)) {
+        enviados.push_back(Aviso{*p, std::move(g.janela), std::move(g.limite), g.reinicia_em, {}});
+      }
+    }
+  }
+  std::vector<Aviso> novos = alertas(leituras, m.estado.prefs, enviados, agora);
+  for (const Aviso& a : novos) {
+    (void)m.estado.banco->uso_marcar_aviso(std::string(provedor_texto(a.provedor)), a.janela, a.limite,
+                                           a.reinicia_em, agora);
+  }
+  return novos;
+}
+
+void Medidor::definir_prefs(Prefs prefs) {
+  {
+    std::lock_guard lk(impl_->mu_estado);
+    impl_->estado.prefs = std::move(prefs);
+  }
+  std::lock_guard lk(impl_->mu_nao_instalados);
+  impl_->nao_instalados.clear();
+}
+
+std::optional<std::string> Medidor::erro_banco() const { return impl_->erro_banco; }
+
+void Medidor::encerrar() {
+  std::vector<std::shared_ptr<Sonda>> sondas;
+  {
+    std::lock_guard lk(impl_->mu_sondas);
+    for (const auto& [p, s] : impl_->sondas) sondas.push_back(s);
+  }
+  for (const auto& s : sondas) s->encerrar();
+}
+
+}  // namespace zn

@@ -1,0 +1,49 @@
+// Internal pieces of the zn-usage command.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "zn/usage/tipos.hpp"
+
+namespace zn::cli {
+
+struct Opcoes {
+  enum class Comando { status, ingest, ajuda, versao } comando = Comando::ajuda;
+  bool cached = false;
+  bool json = false;
+  bool notify = false;
+  std::vector<Provedor> provedores{Provedor::claude, Provedor::codex, Provedor::antigravity};
+  std::optional<std::string> db;
+  std::uint32_t intervalo_min = 5;
+};
+
+// The options, or a one-line usage error.
+std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args);
+extern const char* const kAjuda;
+
+// The database the desktop shell uses: varnel.db, or the former zendrol.db
+// when only that one exists, under $XDG_DATA_HOME (default ~/.local/share).
+std::filesystem::path banco_padrao();
+std::filesystem::path pasta_sonda_padrao();
+
+// Everything one status run gathered.
+struct Resultado {
+  std::int64_t agora = 0;
+  std::vector<Leitura> leituras;
+  Icone icone;
+  std::optional<std::vector<Aviso>> avisos;
+  std::optional<std::string> erro_banco;
+};
+
+int status(const Opcoes& o);
+int ingest(const Opcoes& o);
+
+std::string relatorio(const Resultado& r, bool cores);
+std::string documento_json(const Resultado& r);
+
+}  // namespace zn::cli

@@ -1,0 +1,97 @@
+#include <algorithm>
+#include <charconv>
+
+#include "cli.hpp"
+
+namespace zn::cli {
+
+const char* const kAjuda =
+    "usage: zn-usage <command> [options]\n"
+    "\n"
+    "commands:\n"
+    "  status   refresh every provider and print its usage windows\n"
+    "  ingest   read the assistants' local logs into the token table\n"
+    "\n"
+    "options:\n"
+    "  --cached               status: show what the database holds; read no provider\n"
+    "  --json                 status: print one JSON document\n"
+    "  --notify               status: post a desktop notification for each new alert\n"
+    "  --providers LIST       status: comma-separated claude,codex,antigravity (default all)\n"
+    "  --db PATH              the database (default ~/.local/share/com.varnel.app/varnel.db)\n"
+    "  --interval MIN         status: refresh interval in minutes, for staleness (default 5)\n"
+    "  --help, --version\n";
+
+namespace {
+
+std::variant<std::vector<Provedor>, std::string> ler_provedores(const std::string& lista) {
+  std::vector<Provedor> r;
+  std::size_t inicio = 0;
+  while (inicio <= lista.size()) {
+    const std::size_t fim = std::min(lista.find(',', inicio), lista.size());
+    const std::string nome = lista.substr(inicio, fim - inicio);
+    const auto p = provedor_de_texto(nome);
+    if (!p) return "unknown provider '" + nome + "' (expected claude, codex or antigravity)";
+    r.push_back(*p);
+    inicio = fim + 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args) {
+  Opcoes o;
+  bool tem_comando = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto valor = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.comando = Opcoes::Comando::ajuda;
+      return o;
+    }
+    if (a == "--version") {
+      o.comando = Opcoes::Comando::versao;
+      return o;
+    }
+    if (a == "--cached") {
+      o.cached = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--notify") {
+      o.notify = true;
+    } else if (a == "--providers") {
+      const auto v = valor();
+      if (!v) return std::string("--providers needs a list");
+      auto p = ler_provedores(*v);
+      if (auto* erro = std::get_if<std::string>(&p)) return *erro;
+      o.provedores = std::get<std::vector<Provedor>>(std::move(p));
+    } else if (a == "--db") {
+      const auto v = valor();
+      if (!v || v->empty()) return std::string("--db needs a path");
+      o.db = *v;
+    } else if (a == "--interval") {
+      const auto v = valor();
+      std::uint32_t n = 0;
+      const auto* fim = v ? v->data() + v->size() : nullptr;
+      if (!v || v->empty() || std::from_chars(v->data(), fim, n).ptr != fim) {
+        return std::string("--interval needs a whole number of minutes");
+      }
+      o.intervalo_min = n;
+    } else if (!tem_comando && (a == "status" || a == "ingest")) {
+      o.comando = a == "status" ? Opcoes::Comando::status : Opcoes::Comando::ingest;
+      tem_comando = true;
+    } else {
+      return "unknown argument '" + a + "'";
+    }
+  }
+  if (!tem_comando) return std::string("missing command (status or ingest)");
+  if (o.comando == Opcoes::Comando::ingest && (o.cached || o.json || o.notify)) {
+    return std::string("ingest takes only --db");
+  }
+  return o;
+}
+
+}  // namespace zn::cli

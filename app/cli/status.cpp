@@ -1,0 +1,61 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "cli.hpp"
+#include "zn/formato.hpp"
+#include "zn/texto.hpp"
+#include "zn/usage/alertas.hpp"
+#include "zn/usage/medidor.hpp"
+
+namespace zn::cli {
+namespace {
+
+// The desktop shell's default alert thresholds.
+Prefs prefs_de(const Opcoes& o) {
+  Prefs p;
+  p.semanal80 = 80;
+  p.semanal95 = 95;
+  p.ritmada = 100;
+  p.cinco_h = 95;
+  p.intervalo_min = o.intervalo_min;
+  p.provedores = o.provedores;
+  return p;
+}
+
+void escrever(const std::string& texto) { std::fwrite(texto.data(), 1, texto.size(), stdout); }
+
+}  // namespace
+
+int status(const Opcoes& o) {
+  const std::string db = o.db ? *o.db : caminho_texto(banco_padrao());
+  const std::filesystem::path sonda = pasta_sonda_padrao();
+  std::error_code ec;
+  std::filesystem::create_directories(sonda, ec);
+
+  // The same language choice as the desktop shell: the main application's
+  // saved setting, else the system's.
+  definir_idioma(idioma_do_helper(db));
+
+  const auto medidor = Medidor::novo(db, caminho_texto(sonda), prefs_de(o));
+  Resultado r;
+  r.leituras = o.cached ? medidor->ultimas() : medidor->atualizar();
+  r.icone = medidor->icone();
+  if (o.notify) {
+    r.avisos = medidor->avisos_novos();
+    for (const Aviso& a : *r.avisos) {
+      if (const auto erro = notificar(formato::nome(a.provedor), a.texto)) {
+        std::fprintf(stderr, "zn-usage: %s\n", erro->c_str());
+      }
+    }
+  }
+  r.erro_banco = medidor->erro_banco();
+  r.agora = agora_do_sistema();
+  medidor->encerrar();
+
+  escrever(o.json ? documento_json(r) : relatorio(r, isatty(STDOUT_FILENO) == 1));
+  return 0;
+}
+
+}  // namespace zn::cli

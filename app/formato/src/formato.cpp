@@ -1,0 +1,86 @@
+#include "zn/formato.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "zn/idioma.hpp"
+#include "zn/usage/limites.hpp"
+
+namespace zn::formato {
+namespace {
+
+std::string trocar(std::string texto, std::string_view marca, std::string_view valor) {
+  for (auto i = texto.find(marca); i != std::string::npos; i = texto.find(marca, i + valor.size())) {
+    texto.replace(i, marca.size(), valor);
+  }
+  return texto;
+}
+
+}  // namespace
+
+std::string reinicio(std::int64_t segundos) {
+  if (segundos < 1) return t("janela nova", "new window");
+  return t("reinicia em ", "resets in ") + formatar_duracao(segundos);
+}
+
+std::string pct(double valor) {
+  if (!std::isfinite(valor)) return (std::isnan(valor) ? "0" : (valor > 0 ? "inf" : "-inf")) + std::string("%");
+  const double inteiro = std::trunc(valor);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f%%", inteiro == 0 ? 0.0 : inteiro);
+  return buf;
+}
+
+std::string lido(std::int64_t ha_segundos) {
+  const std::string d = formatar_duracao(ha_segundos);
+  return t("lido há " + d, "read " + d + " ago");
+}
+
+std::string nome(Provedor p) { return std::string(provedor_nome(p)); }
+
+std::optional<std::string> mensagem(const Leitura& leitura) {
+  const std::string n = nome(leitura.provedor);
+  const bool tem_janelas = !leitura.janelas.empty();
+  using C = EstadoLeitura::Caso;
+  switch (leitura.estado.caso) {
+    case C::ok:
+      if (tem_janelas) return std::nullopt;
+      return t("sem uso recente", "no recent usage");
+    case C::naoInstalado:
+      return trocar(t("{nome} não encontrado", "{nome} not found"), "{nome}", n);
+    case C::naoLogado:
+      return trocar(t("Entre no {nome} para ver o uso", "Sign in to {nome} to see usage"), "{nome}", n);
+    case C::telaDesconhecida:
+      if (!leitura.estado.versao) return t("Não consegui ler o /usage", "Couldn't read /usage");
+      return trocar(t("Não consegui ler o /usage (versão {v})", "Couldn't read /usage (version {v})"), "{v}",
+                    *leitura.estado.versao);
+    case C::tempoEsgotado:
+      if (tem_janelas) return std::nullopt;
+      return trocar(t("O {nome} não respondeu ao /usage; tento de novo em instantes",
+                      "{nome} didn't respond to /usage; trying again shortly"),
+                    "{nome}", n);
+    case C::pastaNaoConfiavel:
+      return trocar(t("Confirme a pasta do medidor no {nome} uma vez", "Confirm the meter's folder in {nome} once"),
+                    "{nome}", n);
+  }
+  return std::nullopt;
+}
+
+std::string selo(Faixa f) {
+  switch (f) {
+    case Faixa::bom:
+      return t("Bom", "Good");
+    case Faixa::atencao:
+      return t("Atenção", "Caution");
+    case Faixa::acima:
+      return t("Acima", "Over");
+  }
+  return {};
+}
+
+std::optional<std::string> rotulo_origem(Origem o) {
+  if (o == Origem::estimado) return t("estimado", "estimated");
+  return std::nullopt;
+}
+
+}  // namespace zn::formato
