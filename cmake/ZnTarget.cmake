@@ -14,13 +14,16 @@ function(zn_flags target)
 endfunction()
 
 # zn_test(name SOURCES ... LIBS ...): one GoogleTest executable, one CTest
-# entry per test case.
+# entry per test case (labelled "unit" unless LABELS says otherwise).
 function(zn_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   zn_flags(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # zn_tests_from(dir LIBS ...): every dir/*_test.cpp becomes its own test
