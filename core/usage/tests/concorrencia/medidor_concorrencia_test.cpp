@@ -44,7 +44,9 @@ TEST(MedidorConcorrencia, DefinirPrefsDuringRefreshes) {
     for (const auto& l : lidas) vistos.push_back(l.provedor);
     EXPECT_TRUE(vistos == a || vistos == b);
     for (const auto& l : lidas) {
-      if (l.provedor == Provedor::codex) EXPECT_EQ(l.janelas.size(), 2u);
+      if (l.provedor == Provedor::codex) {
+        EXPECT_EQ(l.janelas.size(), 2u);
+      }
     }
     (void)m->avisos_novos();
   }
