@@ -1,0 +1,163 @@
+// Runs the real zn-usage binary in a temporary home.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include "../../../core/usage/tests/apoio/ambiente.hpp"
+#include "zn/store.hpp"
+#include "zn/usage/medidor.hpp"
+
+namespace zn {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Saida {
+  int codigo = -1;
+  std::string out, err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria pasta;
+  std::vector<std::string> env{"HOME=" + pasta.caminho().string(), "PATH=" + (pasta / "bin").string(),
+                               "LANG=en_US.UTF-8"};
+  std::int64_t agora = agora_do_sistema();
+
+  Saida rodar(std::vector<std::string> args) {
+    const auto out = pasta / "stdout", err = pasta / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fo, 1);
+      dup2(fe, 2);
+      args.insert(args.begin(), ZN_USAGE_BIN);
+      std::vector<char*> argv, envp;
+      for (auto& a : args) argv.push_back(a.data());
+      for (auto& e : env) envp.push_back(e.data());
+      argv.push_back(nullptr);
+      envp.push_back(nullptr);
+      execve(ZN_USAGE_BIN, argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, teste::ler_arquivo(out), teste::ler_arquivo(err)};
+  }
+
+  void log_codex() {
+    teste::escrever_arquivo(pasta / ".codex/sessions/2026/12/rollout-x.jsonl",
+                            teste::linha_codex(12, agora + 3600, 40, agora + 86400));
+  }
+
+  static std::vector<std::string> chaves(const Json& o) {
+    std::vector<std::string> r;
+    for (const auto& [k, v] : o.items()) r.push_back(k);
+    return r;
+  }
+};
+
+TEST_F(CliTest, StatusJsonHasTheDocumentedShapeAndTheSecondRunReadsHistory) {
+  log_codex();
+  const Saida s = rodar({"status", "--json", "--providers", "codex"});
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  const Json doc = Json::parse(s.out);
+  EXPECT_EQ(chaves(doc), (std::vector<std::string>{"agora", "leituras", "icone", "erro_banco"}));
+  ASSERT_EQ(doc["leituras"].size(), 1u);
+  const Json& l = doc["leituras"][0];
+  EXPECT_EQ(chaves(l), (std::vector<std::string>{"provedor", "estado", "versao", "desatualizada", "lido_em",
+                                                 "janelas"}));
+  EXPECT_EQ(l["provedor"], "codex");
+  EXPECT_EQ(l["estado"], "ok");
+  EXPECT_TRUE(l["versao"].is_null());
+  ASSERT_EQ(l["janelas"].size(), 2u);
+  const Json& j = l["janelas"][0];
+  EXPECT_EQ(chaves(j), (std::vector<std::string>{"id", "rotulo", "usado_pct", "reinicia_em", "duracao_min",
+                                                 "origem", "ritmada", "faixa", "acaba_em"}));
+  EXPECT_EQ(j["id"], "5h");
+  EXPECT_EQ(j["rotulo"], "Sessão (5 h)");
+  EXPECT_EQ(j["usado_pct"], 12.0);
+  EXPECT_EQ(j["reinicia_em"], agora + 3600);
+  EXPECT_EQ(j["origem"], "oficial");
+  EXPECT_EQ(chaves(doc["icone"]), (std::vector<std::string>{"texto", "faixa"}));
+  EXPECT_TRUE(doc["erro_banco"].is_null());
+  const auto lido_em = l["lido_em"].get<std::int64_t>();
+  EXPECT_TRUE(std::filesystem::exists(pasta / ".local/share/com.varnel.app/varnel.db"));
+  EXPECT_TRUE(std::filesystem::is_directory(pasta / ".local/share/com.varnel.medidor/sonda"));
+
+  std::filesystem::remove_all(pasta / ".codex");
+  const Saida c = rodar({"status", "--cached", "--json", "--providers", "codex"});
+  ASSERT_EQ(c.codigo, 0) << c.err;
+  const Json d = Json::parse(c.out);
+  ASSERT_EQ(d["leituras"].size(), 1u);
+  EXPECT_EQ(d["leituras"][0]["lido_em"], lido_em);
+  EXPECT_EQ(d["leituras"][0]["janelas"], l["janelas"]);
+}
+
+TEST_F(CliTest, BrokenDatabaseStillPrintsTheReadingsAndTheError) {
+  log_codex();
+  teste::escrever_arquivo(pasta / "lixo.db", std::string(2048, 'z'));
+  teste::escrever_arquivo(pasta / "arquivo", "a file, not a folder");
+  for (const auto& db : {pasta / "lixo.db", pasta / "arquivo/sub/varnel.db"}) {
+    const Saida s = rodar({"status", "--providers", "codex", "--db", db.string()});
+    EXPECT_EQ(s.codigo, 0) << s.err;
+    EXPECT_NE(s.out.find("Session (5 h)"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("Database: could not open " + db.string() + ": "), std::string::npos) << s.out;
+    EXPECT_NE(s.err.find("usando banco em memória"), std::string::npos) << s.err;
+  }
+  EXPECT_EQ(teste::ler_arquivo(pasta / "lixo.db"), std::string(2048, 'z'));
+}
+
+TEST_F(CliTest, BadUsageIsOneLineAndExitCodeTwo) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"status", "--providers", "claude,gemini"}, {"status", "--interval", "x"}, {"frobnicate"}}) {
+    const Saida s = rodar(args);
+    EXPECT_EQ(s.codigo, 2);
+    EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
+    EXPECT_EQ(s.err.rfind("zn-usage: ", 0), 0u) << s.err;
+  }
+  EXPECT_EQ(rodar({"--help"}).codigo, 0);
+  EXPECT_EQ(rodar({"--version"}).out.rfind("zn-usage ", 0), 0u);
+}
+
+TEST_F(CliTest, DefaultDatabaseFollowsXdgAndTheFormerFile) {
+  const auto gravar = [&](const std::filesystem::path& db, double pct) {
+    auto s = Store::open(db.string());
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s->uso_gravar({{"antigravity", "semanal", "7 dias", pct, std::nullopt, 10080, agora}}).ok());
+  };
+  auto pct_mostrado = [&]() {
+    const Saida s = rodar({"status", "--cached", "--json", "--providers", "antigravity"});
+    const Json d = Json::parse(s.out);
+    return d["leituras"].empty() ? -1.0 : d["leituras"][0]["janelas"][0]["usado_pct"].get<double>();
+  };
+  gravar(pasta / ".local/share/com.zendrol.app/zendrol.db", 11);
+  EXPECT_EQ(pct_mostrado(), 11) << "only the former file exists";
+  gravar(pasta / ".local/share/com.varnel.app/varnel.db", 22);
+  EXPECT_EQ(pct_mostrado(), 22) << "the current file wins once it exists";
+  env.push_back("XDG_DATA_HOME=" + (pasta / "xdg").string());
+  gravar(pasta / "xdg/com.varnel.app/varnel.db", 33);
+  EXPECT_EQ(pct_mostrado(), 33);
+}
+
+TEST_F(CliTest, LanguageFollowsTheMainApplicationsSetting) {
+  const auto db = pasta / "varnel.db";
+  ASSERT_TRUE(Store::open(db.string()).ok());
+  EXPECT_NE(rodar({"status", "--cached", "--db", db.string()}).out.find("Icon:"), std::string::npos);
+  // The main application saves its settings as JSON in app_state.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO app_state (key, value) VALUES ('settings', '{\"idioma\":\"pt\"}')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_NE(rodar({"status", "--cached", "--db", db.string()}).out.find("Ícone:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zn
