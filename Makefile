@@ -31,10 +31,11 @@ asan: deps
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -L unit
 
-# The concurrency tests under the thread sanitizer.
+# The concurrency tests under the thread sanitizer (only their targets are built).
+TSAN_TARGETS ?= medidor_concorrencia_test
 tsan: deps
 	@cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZN_TSAN=ON -DZN_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD_TSAN) -j $(JOBS)
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
 	@ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L concurrency
 
 format:

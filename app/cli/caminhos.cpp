@@ -26,6 +26,8 @@ fs::path banco_padrao() {
   return atual;
 }
 
-fs::path pasta_sonda_padrao() { return dados() / "com.varnel.medidor/sonda"; }
+fs::path pasta_sonda_padrao() {
+  return dados() / "com.varnel.medidor/sonda";
+}
 
 }  // namespace zn::cli

@@ -14,7 +14,8 @@ int ingest(const Opcoes& o) {
   const ResumoIngestao r = ingerir_tokens(db);
   std::printf("%s: %u, %s: %u\n", t("linhas novas", "new rows").c_str(), r.novos,
               t("arquivos", "files").c_str(), r.arquivos);
-  for (const std::string& erro : r.erros) std::fprintf(stderr, "zn-usage: %s\n", erro.c_str());
+  for (const std::string& erro : r.erros)
+    std::fprintf(stderr, "zn-usage: %s\n", erro.c_str());
   return 0;
 }
 

@@ -42,7 +42,8 @@ std::string documento_json(const Resultado& r) {
     o["desatualizada"] = l.desatualizada;
     o["lido_em"] = l.lido_em;
     Json janelas = Json::array();
-    for (const Janela& j : l.janelas) janelas.push_back(janela_json(j, r.agora));
+    for (const Janela& j : l.janelas)
+      janelas.push_back(janela_json(j, r.agora));
     o["janelas"] = std::move(janelas);
     leituras.push_back(std::move(o));
   }

@@ -37,7 +37,8 @@ std::string barra(double pct) {
   const double limitado = std::isfinite(pct) ? std::clamp(pct, 0.0, 100.0) : 0.0;
   const int cheias = static_cast<int>(std::lround(limitado / 100.0 * kCelulas));
   std::string b;
-  for (int i = 0; i < kCelulas; ++i) b += i < cheias ? "\u2588" : "\u2591";
+  for (int i = 0; i < kCelulas; ++i)
+    b += i < cheias ? "\u2588" : "\u2591";
   return b;
 }
 
@@ -84,14 +85,17 @@ std::string relatorio(const Resultado& r, bool cores) {
     if (l.desatualizada) cabecalho += " \u00b7 " + c.pintar(t("desatualizado", "outdated"), "2");
     s += cabecalho + "\n";
     if (const auto m = formato::mensagem(l)) s += "  " + *m + "\n";
-    for (const Janela& j : l.janelas) janela(s, j, r.agora, l.desatualizada, c);
+    for (const Janela& j : l.janelas)
+      janela(s, j, r.agora, l.desatualizada, c);
   }
   s += "\n" + t("Ícone: ", "Icon: ");
-  s += r.icone.texto ? c.faixa(*r.icone.texto + " (" + formato::selo(r.icone.faixa) + ")", r.icone.faixa, false)
-                     : t("sem texto", "no text");
+  s += r.icone.texto
+           ? c.faixa(*r.icone.texto + " (" + formato::selo(r.icone.faixa) + ")", r.icone.faixa, false)
+           : t("sem texto", "no text");
   s += "\n";
   if (r.avisos) {
-    for (const Aviso& a : *r.avisos) s += t("Aviso: ", "Alert: ") + a.texto + "\n";
+    for (const Aviso& a : *r.avisos)
+      s += t("Aviso: ", "Alert: ") + a.texto + "\n";
   }
   if (r.erro_banco) s += c.pintar(t("Banco: ", "Database: ") + *r.erro_banco, "31") + "\n";
   return s;

@@ -24,7 +24,9 @@ Prefs prefs_de(const Opcoes& o) {
   return p;
 }
 
-void escrever(const std::string& texto) { std::fwrite(texto.data(), 1, texto.size(), stdout); }
+void escrever(const std::string& texto) {
+  std::fwrite(texto.data(), 1, texto.size(), stdout);
+}
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include "../../../core/usage/tests/apoio/ambiente.hpp"
 #include "zn/store.hpp"
@@ -38,8 +38,10 @@ class CliTest : public ::testing::Test {
       dup2(fe, 2);
       args.insert(args.begin(), ZN_USAGE_BIN);
       std::vector<char*> argv, envp;
-      for (auto& a : args) argv.push_back(a.data());
-      for (auto& e : env) envp.push_back(e.data());
+      for (auto& a : args)
+        argv.push_back(a.data());
+      for (auto& e : env)
+        envp.push_back(e.data());
       argv.push_back(nullptr);
       envp.push_back(nullptr);
       execve(ZN_USAGE_BIN, argv.data(), envp.data());
@@ -57,7 +59,8 @@ class CliTest : public ::testing::Test {
 
   static std::vector<std::string> chaves(const Json& o) {
     std::vector<std::string> r;
-    for (const auto& [k, v] : o.items()) r.push_back(k);
+    for (const auto& [k, v] : o.items())
+      r.push_back(k);
     return r;
   }
 };

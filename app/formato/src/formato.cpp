@@ -24,7 +24,8 @@ std::string reinicio(std::int64_t segundos) {
 }
 
 std::string pct(double valor) {
-  if (!std::isfinite(valor)) return (std::isnan(valor) ? "0" : (valor > 0 ? "inf" : "-inf")) + std::string("%");
+  if (!std::isfinite(valor))
+    return (std::isnan(valor) ? "0" : (valor > 0 ? "inf" : "-inf")) + std::string("%");
   const double inteiro = std::trunc(valor);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.0f%%", inteiro == 0 ? 0.0 : inteiro);
@@ -36,7 +37,9 @@ std::string lido(std::int64_t ha_segundos) {
   return t("lido há " + d, "read " + d + " ago");
 }
 
-std::string nome(Provedor p) { return std::string(provedor_nome(p)); }
+std::string nome(Provedor p) {
+  return std::string(provedor_nome(p));
+}
 
 std::optional<std::string> mensagem(const Leitura& leitura) {
   const std::string n = nome(leitura.provedor);
@@ -60,8 +63,9 @@ std::optional<std::string> mensagem(const Leitura& leitura) {
                       "{nome} didn't respond to /usage; trying again shortly"),
                     "{nome}", n);
     case C::pastaNaoConfiavel:
-      return trocar(t("Confirme a pasta do medidor no {nome} uma vez", "Confirm the meter's folder in {nome} once"),
-                    "{nome}", n);
+      return trocar(
+          t("Confirme a pasta do medidor no {nome} uma vez", "Confirm the meter's folder in {nome} once"),
+          "{nome}", n);
   }
   return std::nullopt;
 }

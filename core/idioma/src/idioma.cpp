@@ -12,7 +12,9 @@ namespace {
 // One byte, written and read whole by any thread.
 std::atomic<std::uint8_t> g_atual{Idioma::pt};
 
-bool e_espaco(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+bool e_espaco(UChar32 c) {
+  return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+}
 
 // `s` without leading and trailing Unicode white space. Invalid UTF-8 is
 // never white space, so it stays.
@@ -38,7 +40,9 @@ std::string_view aparar(std::string_view s) {
   return s.substr(static_cast<size_t>(inicio), static_cast<size_t>(fim - inicio));
 }
 
-bool letra_ascii(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool letra_ascii(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // An environment value that names a language: present, not empty, not "C"
 // or "POSIX".
@@ -57,7 +61,8 @@ Idioma Idioma::de_tag(std::string_view tag) {
   return en;
 }
 
-Idioma Idioma::do_sistema(const std::optional<std::string>& language, const std::optional<std::string>& lc_all,
+Idioma Idioma::do_sistema(const std::optional<std::string>& language,
+                          const std::optional<std::string>& lc_all,
                           const std::optional<std::string>& lc_messages,
                           const std::optional<std::string>& lang) {
   if (language) {
@@ -79,7 +84,9 @@ Idioma Idioma::do_sistema() {
   return do_sistema(env("LANGUAGE"), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
 }
 
-Idioma atual() noexcept { return Idioma(static_cast<Idioma::Valor>(g_atual.load(std::memory_order_relaxed))); }
+Idioma atual() noexcept {
+  return Idioma(static_cast<Idioma::Valor>(g_atual.load(std::memory_order_relaxed)));
+}
 
 void definir(Idioma idioma) noexcept {
   g_atual.store(static_cast<std::uint8_t>(static_cast<Idioma::Valor>(idioma)), std::memory_order_relaxed);

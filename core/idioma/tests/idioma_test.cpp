@@ -23,14 +23,15 @@ TEST(Idioma, DeTag) {
     Idioma::Valor esperado;
   };
   const Caso casos[] = {
-      {"pt", Idioma::pt},        {"PT", Idioma::pt},       {"pt-BR", Idioma::pt},
-      {"pt_PT", Idioma::pt},     {" pt ", Idioma::pt},     {"\u00a0pT\u2003", Idioma::pt},
-      {"pt1", Idioma::pt},       {"pt\xc3\xa9", Idioma::pt},  // third byte not an ASCII letter
-      {"en-US", Idioma::en},     {"es", Idioma::en},       {"ptx", Idioma::en},
-      {"p", Idioma::en},         {"", Idioma::en},         {"   ", Idioma::en},
+      {"pt", Idioma::pt},    {"PT", Idioma::pt},         {"pt-BR", Idioma::pt},
+      {"pt_PT", Idioma::pt}, {" pt ", Idioma::pt},       {"\u00a0pT\u2003", Idioma::pt},
+      {"pt1", Idioma::pt},   {"pt\xc3\xa9", Idioma::pt},  // third byte not an ASCII letter
+      {"en-US", Idioma::en}, {"es", Idioma::en},         {"ptx", Idioma::en},
+      {"p", Idioma::en},     {"", Idioma::en},           {"   ", Idioma::en},
       {"xpt", Idioma::en},
   };
-  for (const auto& c : casos) EXPECT_EQ(Idioma::de_tag(c.tag), c.esperado) << '"' << c.tag << '"';
+  for (const auto& c : casos)
+    EXPECT_EQ(Idioma::de_tag(c.tag), c.esperado) << '"' << c.tag << '"';
 }
 
 TEST(Idioma, DoSistemaTakesTheFirstVariableThatNamesALanguage) {

@@ -3,10 +3,18 @@
 
 namespace zn::plataforma {
 
-std::optional<std::filesystem::path> pasta_home() { return std::nullopt; }
-Comando shell_padrao() { return {"/bin/zsh", {}, {}}; }
-std::string path_para_filho() { return {}; }
-std::optional<std::filesystem::path> resolver_executavel(std::string_view, std::string_view) { return std::nullopt; }
+std::optional<std::filesystem::path> pasta_home() {
+  return std::nullopt;
+}
+Comando shell_padrao() {
+  return {"/bin/zsh", {}, {}};
+}
+std::string path_para_filho() {
+  return {};
+}
+std::optional<std::filesystem::path> resolver_executavel(std::string_view, std::string_view) {
+  return std::nullopt;
+}
 Comando comando_para_executavel(const std::filesystem::path& programa, const std::vector<std::string>& args) {
   return {programa.string(), args, {}};
 }
@@ -14,6 +22,8 @@ void ajustar_limites() {}
 std::optional<std::uint64_t> novo_limite_suave(std::uint64_t, std::uint64_t, std::optional<std::int32_t>) {
   return std::nullopt;
 }
-std::string tirar_verbatim(std::string_view caminho) { return std::string(caminho); }
+std::string tirar_verbatim(std::string_view caminho) {
+  return std::string(caminho);
+}
 
 }  // namespace zn::plataforma

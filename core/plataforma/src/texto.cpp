@@ -51,7 +51,8 @@ std::string utf8_lossy(std::string_view bytes) {
     std::size_t j = i;
     std::size_t parcial = 0;
     std::size_t n = 0;
-    while (j < bytes.size() && (n = sequencia(bytes, j, parcial)) != 0) j += n;
+    while (j < bytes.size() && (n = sequencia(bytes, j, parcial)) != 0)
+      j += n;
     saida.append(bytes.data() + i, j - i);
     if (j >= bytes.size()) break;
     saida += kSubstituto;
@@ -73,7 +74,8 @@ bool utf8_valido(std::string_view bytes) noexcept {
 
 std::size_t contar_caracteres(std::string_view texto) noexcept {
   std::size_t n = 0;
-  for (const char c : texto) n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+  for (const char c : texto)
+    n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
   return n;
 }
 

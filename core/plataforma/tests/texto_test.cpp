@@ -13,12 +13,14 @@ TEST(Texto, Utf8LossyReplacesEachMaximalInvalidSubpart) {
   const Caso casos[] = {
       {"plain", "plain"},
       {"s\xC3\xA3o \xE2\x82\xAC \xF0\x9F\x98\x80", "s\xC3\xA3o \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a" + fffd + "b"},
-      {"\xC3", fffd},                              // truncated at the end
-      {"\xE2\x82", fffd},                          // one replacement for the partial sequence
+      {"a\xFF"
+       "b",
+       "a" + fffd + "b"},
+      {"\xC3", fffd},      // truncated at the end
+      {"\xE2\x82", fffd},  // one replacement for the partial sequence
       {"\xE2\x82x", fffd + "x"},
-      {"\xED\xA0\x80", fffd + fffd + fffd},        // surrogate: each byte on its own
-      {"\xC0\xAF", fffd + fffd},                   // overlong
+      {"\xED\xA0\x80", fffd + fffd + fffd},             // surrogate: each byte on its own
+      {"\xC0\xAF", fffd + fffd},                        // overlong
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
   };
   for (const auto& c : casos) {

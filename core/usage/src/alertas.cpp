@@ -5,7 +5,8 @@
 
 namespace zn {
 
-std::vector<Aviso> alertas(const std::vector<Leitura>&, const Prefs&, const std::vector<Aviso>&, std::int64_t) {
+std::vector<Aviso> alertas(const std::vector<Leitura>&, const Prefs&, const std::vector<Aviso>&,
+                           std::int64_t) {
   return {};
 }
 

@@ -3,6 +3,8 @@
 
 namespace zn {
 
-std::optional<double> estimativa(Store&, Provedor, const std::string&, std::int64_t) { return std::nullopt; }
+std::optional<double> estimativa(Store&, Provedor, const std::string&, std::int64_t) {
+  return std::nullopt;
+}
 
 }  // namespace zn

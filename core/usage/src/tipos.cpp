@@ -52,7 +52,9 @@ std::string_view estado_texto(EstadoLeitura::Caso c) noexcept {
   return "";
 }
 
-std::string_view origem_texto(Origem o) noexcept { return o == Origem::estimado ? "estimado" : "oficial"; }
+std::string_view origem_texto(Origem o) noexcept {
+  return o == Origem::estimado ? "estimado" : "oficial";
+}
 
 std::string_view faixa_texto(Faixa f) noexcept {
   switch (f) {

@@ -107,7 +107,8 @@ TEST_F(MedidorTest, CodexReadingIsStoredAndShownFromHistoryByTheNextRun) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT provedor, plano, lido_em FROM uso_plano", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT provedor, plano, lido_em FROM uso_plano", -1, &st, nullptr),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "codex");
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "pro");

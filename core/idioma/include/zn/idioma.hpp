@@ -30,7 +30,8 @@ class Idioma {
 
   // Same rule over an explicit list of environment values, in the order
   // LANGUAGE, LC_ALL, LC_MESSAGES, LANG (absent entries as nullopt).
-  static Idioma do_sistema(const std::optional<std::string>& language, const std::optional<std::string>& lc_all,
+  static Idioma do_sistema(const std::optional<std::string>& language,
+                           const std::optional<std::string>& lc_all,
                            const std::optional<std::string>& lc_messages,
                            const std::optional<std::string>& lang);
 

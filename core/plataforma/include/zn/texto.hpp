@@ -19,6 +19,8 @@ bool utf8_valido(std::string_view bytes) noexcept;
 std::size_t contar_caracteres(std::string_view texto) noexcept;
 
 // A path as text, invalid UTF-8 replaced.
-inline std::string caminho_texto(const std::filesystem::path& p) { return utf8_lossy(p.native()); }
+inline std::string caminho_texto(const std::filesystem::path& p) {
+  return utf8_lossy(p.native());
+}
 
 }  // namespace zn

@@ -3,6 +3,8 @@
 
 namespace zn {
 
-ResultadoTela parse_antigravity(std::string_view, std::int64_t) { return EstadoLeitura::telaDesconhecida(); }
+ResultadoTela parse_antigravity(std::string_view, std::int64_t) {
+  return EstadoLeitura::telaDesconhecida();
+}
 
 }  // namespace zn

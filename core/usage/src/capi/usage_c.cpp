@@ -33,7 +33,9 @@ char* texto_c(const std::string& s) {
   return p;
 }
 
-char* opcional_c(const std::optional<std::string>& s) { return s ? texto_c(*s) : nullptr; }
+char* opcional_c(const std::optional<std::string>& s) {
+  return s ? texto_c(*s) : nullptr;
+}
 
 template <class T>
 T* vetor_c(std::size_t n) {
@@ -67,7 +69,8 @@ zn_janela janela_c(const Janela& j) {
 }
 
 void liberar_leitura(zn_leitura& l) {
-  for (std::size_t i = 0; i < l.n_janelas; ++i) liberar_janela(l.janelas[i]);
+  for (std::size_t i = 0; i < l.n_janelas; ++i)
+    liberar_janela(l.janelas[i]);
   std::free(l.janelas);
   std::free(l.versao);
   l = zn_leitura{};
@@ -84,7 +87,8 @@ zn_leituras leituras_c(const std::vector<Leitura>& v) {
       c.desatualizada = l.desatualizada;
       c.versao = opcional_c(l.estado.versao);
       c.janelas = vetor_c<zn_janela>(l.janelas.size());
-      for (const Janela& j : l.janelas) c.janelas[c.n_janelas++] = janela_c(j);
+      for (const Janela& j : l.janelas)
+        c.janelas[c.n_janelas++] = janela_c(j);
     }
   } catch (...) {
     zn_leituras_liberar(&r);
@@ -144,7 +148,8 @@ zn_status texto_de(char** saida, F&& f) noexcept {
 
 extern "C" {
 
-zn_status zn_medidor_novo(const char* db, const char* pasta_sonda, const zn_prefs* prefs, zn_medidor** saida) {
+zn_status zn_medidor_novo(const char* db, const char* pasta_sonda, const zn_prefs* prefs,
+                          zn_medidor** saida) {
   if (!db || !pasta_sonda || !saida) return ZN_ERRO_ARGUMENTO;
   return protegido([&] {
     Prefs p;
@@ -154,7 +159,9 @@ zn_status zn_medidor_novo(const char* db, const char* pasta_sonda, const zn_pref
   });
 }
 
-void zn_medidor_liberar(zn_medidor* m) { delete m; }
+void zn_medidor_liberar(zn_medidor* m) {
+  delete m;
+}
 
 zn_status zn_medidor_atualizar(zn_medidor* m, zn_leituras* saida) {
   if (!m || !saida) return ZN_ERRO_ARGUMENTO;
@@ -347,7 +354,8 @@ zn_status zn_ingerir_tokens(const char* db, zn_resumo_ingestao* saida) {
     const ResumoIngestao r = ingerir_tokens(db);
     zn_resumo_ingestao c{r.novos, r.arquivos, vetor_c<char*>(r.erros.size()), 0};
     try {
-      for (const std::string& e : r.erros) c.erros[c.n_erros++] = texto_c(e);
+      for (const std::string& e : r.erros)
+        c.erros[c.n_erros++] = texto_c(e);
     } catch (...) {
       zn_resumo_ingestao_liberar(&c);
       throw;
@@ -357,7 +365,9 @@ zn_status zn_ingerir_tokens(const char* db, zn_resumo_ingestao* saida) {
   });
 }
 
-void zn_texto_liberar(char* texto) { std::free(texto); }
+void zn_texto_liberar(char* texto) {
+  std::free(texto);
+}
 
 void zn_janela_liberar(zn_janela* j) {
   if (j) liberar_janela(*j);
@@ -365,7 +375,8 @@ void zn_janela_liberar(zn_janela* j) {
 
 void zn_leituras_liberar(zn_leituras* l) {
   if (!l) return;
-  for (std::size_t i = 0; i < l->n; ++i) liberar_leitura(l->itens[i]);
+  for (std::size_t i = 0; i < l->n; ++i)
+    liberar_leitura(l->itens[i]);
   std::free(l->itens);
   *l = zn_leituras{};
 }
@@ -389,7 +400,8 @@ void zn_avisos_liberar(zn_avisos* a) {
 
 void zn_resumo_ingestao_liberar(zn_resumo_ingestao* r) {
   if (!r) return;
-  for (std::size_t i = 0; i < r->n_erros; ++i) std::free(r->erros[i]);
+  for (std::size_t i = 0; i < r->n_erros; ++i)
+    std::free(r->erros[i]);
   std::free(r->erros);
   *r = zn_resumo_ingestao{};
 }

@@ -8,7 +8,9 @@
 
 namespace zn {
 
-void definir_idioma(const std::string& codigo) { definir(codigo == "en" ? Idioma::en : Idioma::pt); }
+void definir_idioma(const std::string& codigo) {
+  definir(codigo == "en" ? Idioma::en : Idioma::pt);
+}
 
 std::optional<Idioma> idioma_gravado(const std::string& caminho) {
   const std::optional<std::string> texto = ler_configuracao_app(caminho);

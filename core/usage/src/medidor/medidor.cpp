@@ -56,7 +56,8 @@ bool comeca_com(std::string_view texto, std::string_view prefixo) {
 
 std::int64_t agora_do_sistema() noexcept {
   const auto s =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return s < 0 ? 0 : static_cast<std::int64_t>(s);
 }
 
@@ -133,8 +134,9 @@ std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string&
     if (auto memoria = Store::open_in_memory()) impl->estado.banco = std::move(memoria).valor();
   }
 
-  impl->sondas[Provedor::claude] = Sonda::nova_com_rotulo(
-      Provedor::claude, plataforma::comando_para_executavel(programa_claude, {}), impl->pasta_sonda, "claude");
+  impl->sondas[Provedor::claude] =
+      Sonda::nova_com_rotulo(Provedor::claude, plataforma::comando_para_executavel(programa_claude, {}),
+                             impl->pasta_sonda, "claude");
   impl->sondas[Provedor::antigravity] =
       Sonda::nova_com_rotulo(Provedor::antigravity, plataforma::comando_para_executavel(programa_agy, {}),
                              impl->pasta_sonda, "antigravity");
@@ -154,7 +156,8 @@ std::vector<Leitura> Medidor::atualizar() {
 
   std::vector<std::pair<Provedor, Lido>> lidos;
   lidos.reserve(provedores.size());
-  for (const Provedor p : provedores) lidos.emplace_back(p, m.ler(p, agora));
+  for (const Provedor p : provedores)
+    lidos.emplace_back(p, m.ler(p, agora));
 
   std::vector<UsoLinha> linhas;
   for (const auto& [p, lido] : lidos) {
@@ -298,7 +301,8 @@ void Medidor::Impl::ingerir_tokens_da_rodada() {
       if (estado.banco) resumo = ingerir(*estado.banco, raizes);
     }
   }
-  for (const std::string& erro : resumo.erros) diagnostico("ingestão de tokens: " + erro);
+  for (const std::string& erro : resumo.erros)
+    diagnostico("ingestão de tokens: " + erro);
 }
 
 std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) {
@@ -309,7 +313,8 @@ std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) 
   for (UsoLinha& u : linhas.valor()) {
     const std::optional<Provedor> p = provedor_de_texto(u.provedor);
     if (!p) continue;
-    Janela j{std::move(u.janela), std::move(u.rotulo), u.usado_pct, u.reinicia_em, u.duracao_min, Origem::oficial};
+    Janela j{std::move(u.janela), std::move(u.rotulo), u.usado_pct,
+             u.reinicia_em,       u.duracao_min,       Origem::oficial};
     if ((*p == Provedor::claude || *p == Provedor::codex) && agora_s - u.lido_em > kIdadeEstimativa) {
       if (const auto estimado = estimativa(*estado.banco, *p, j.id, agora_s)) {
         j.usado_pct = *estimado;
@@ -344,7 +349,9 @@ std::vector<Leitura> Medidor::Impl::ultimas() {
   return leituras;
 }
 
-std::vector<Leitura> Medidor::ultimas() { return impl_->ultimas(); }
+std::vector<Leitura> Medidor::ultimas() {
+  return impl_->ultimas();
+}
 
 Icone Medidor::icone() {
   const std::vector<Leitura> leituras = impl_->ultimas();
@@ -382,15 +389,19 @@ void Medidor::definir_prefs(Prefs prefs) {
   impl_->nao_instalados.clear();
 }
 
-std::optional<std::string> Medidor::erro_banco() const { return impl_->erro_banco; }
+std::optional<std::string> Medidor::erro_banco() const {
+  return impl_->erro_banco;
+}
 
 void Medidor::encerrar() {
   std::vector<std::shared_ptr<Sonda>> sondas;
   {
     std::lock_guard lk(impl_->mu_sondas);
-    for (const auto& [p, s] : impl_->sondas) sondas.push_back(s);
+    for (const auto& [p, s] : impl_->sondas)
+      sondas.push_back(s);
   }
-  for (const auto& s : sondas) s->encerrar();
+  for (const auto& s : sondas)
+    s->encerrar();
 }
 
 }  // namespace zn

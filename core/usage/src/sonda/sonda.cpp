@@ -27,8 +27,12 @@ std::shared_ptr<Sonda> Sonda::nova_com_rotulo(Provedor provedor, plataforma::Com
   return std::shared_ptr<Sonda>(new Sonda(std::move(impl)));
 }
 
-LeituraSonda Sonda::ler(std::chrono::milliseconds) { return EstadoLeitura::tempoEsgotado(); }
+LeituraSonda Sonda::ler(std::chrono::milliseconds) {
+  return EstadoLeitura::tempoEsgotado();
+}
 
-void Sonda::encerrar() { impl_->encerrada.store(true); }
+void Sonda::encerrar() {
+  impl_->encerrada.store(true);
+}
 
 }  // namespace zn

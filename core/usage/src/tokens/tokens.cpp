@@ -10,8 +10,12 @@ Raizes Raizes::padrao() {
   return {home / ".claude/projects", home / ".codex/sessions", home / ".local/share/opencode/opencode.db"};
 }
 
-ResumoIngestao ingerir(Store&, const Raizes&) { return {}; }
+ResumoIngestao ingerir(Store&, const Raizes&) {
+  return {};
+}
 
-ResumoIngestao ingerir_tokens(const std::string&) { return {}; }
+ResumoIngestao ingerir_tokens(const std::string&) {
+  return {};
+}
 
 }  // namespace zn

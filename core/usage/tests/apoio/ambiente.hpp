@@ -80,7 +80,8 @@ inline std::string linha_codex(double pct5h, std::int64_t reinicia5h, double pct
     return "{\"used_percent\":" + std::to_string(pct) + ",\"window_minutes\":" + std::to_string(minutos) +
            ",\"resets_at\":" + std::to_string(reinicia) + "}";
   };
-  return "{\"timestamp\":\"2026-12-01T10:00:00Z\",\"type\":\"event_msg\",\"payload\":{\"type\":\"token_count\","
+  return "{\"timestamp\":\"2026-12-01T10:00:00Z\",\"type\":\"event_msg\",\"payload\":{\"type\":\"token_"
+         "count\","
          "\"rate_limits\":{\"primary\":" +
          janela(pct5h, reinicia5h, 300) + ",\"secondary\":" + janela(pct7d, reinicia7d, 10080) +
          ",\"plan_type\":\"" + plano + "\"}}}\n";

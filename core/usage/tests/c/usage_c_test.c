@@ -10,12 +10,12 @@
 #include "zn/usage.h"
 
 static int falhas = 0;
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
+#define CHECK(cond)                                                     \
+  do {                                                                  \
+    if (!(cond)) {                                                      \
       fprintf(stderr, "%s:%d: CHECK(%s)\n", __FILE__, __LINE__, #cond); \
-      ++falhas;                                                  \
-    }                                                            \
+      ++falhas;                                                         \
+    }                                                                   \
   } while (0)
 
 static void escrever(const char* caminho, const char* texto) {

@@ -41,7 +41,8 @@ TEST(MedidorConcorrencia, DefinirPrefsDuringRefreshes) {
     const auto lidas = m->atualizar();
     // Each refresh works on the list it copied: one of the two, whole, in order.
     std::vector<Provedor> vistos;
-    for (const auto& l : lidas) vistos.push_back(l.provedor);
+    for (const auto& l : lidas)
+      vistos.push_back(l.provedor);
     EXPECT_TRUE(vistos == a || vistos == b);
     for (const auto& l : lidas) {
       if (l.provedor == Provedor::codex) {

@@ -13,7 +13,7 @@
 namespace zn {
 
 struct LeituraCodex {
-  Leitura leitura;                    // codex, ok, not stale, 0 to 2 windows
+  Leitura leitura;                   // codex, ok, not stale, 0 to 2 windows
   std::optional<std::string> plano;  // trimmed; none when absent or empty
 
   bool operator==(const LeituraCodex&) const = default;
