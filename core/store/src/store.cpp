@@ -1,9 +1,54 @@
-// Placeholder until the store lands.
 #include "zn/store.hpp"
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "inicializacao.hpp"
+#include "sqlite.hpp"
+
 namespace zn {
+namespace {
+
+// The connection is only ever used by one thread at a time, under its
+// owner's lock, so SQLite's own mutex is left out.
+constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+Resultado<Nada> init(sqlite3* db) {
+  using namespace store_interno;
+  for (auto passo : {criar_schema, migrate, migrar_caminhos_verbatim, semear_precos, semear_uso_config}) {
+    if (auto r = passo(db); !r) return r;
+  }
+  return Nada{};
+}
+
+Resultado<Nada> criar_pastas(const std::string& caminho) {
+  const auto pasta = std::filesystem::path(caminho).parent_path();
+  if (pasta.empty()) return Nada{};
+  std::error_code ec;
+  std::filesystem::create_directories(pasta, ec);  // 0777 before the umask
+  if (ec) return Erro{pasta.string() + ": " + ec.message(), {}, ec.value()};
+  return Nada{};
+}
+
+// A connection with the complete schema, or the error of the first step that
+// failed (the connection is then closed).
+Resultado<sqlite3*> conectar(const char* nome) {
+  sqlite3* bruto = nullptr;
+  const int rc = sqlite3_open_v2(nome, &bruto, kFlags, nullptr);
+  const auto fechar = [](sqlite3* db) { sqlite3_close_v2(db); };
+  std::unique_ptr<sqlite3, decltype(fechar)> db(bruto, fechar);
+  if (!db) return Erro{sqlite3_errstr(rc), {}, rc};
+  sqlite3_extended_result_codes(db.get(), 1);
+  if (rc != SQLITE_OK) return sqlite::erro_de(db.get());
+  if (auto r = init(db.get()); !r) return r.erro();
+  return db.release();
+}
+
+}  // namespace
 
 void Store::Fechar::operator()(sqlite3* db) const noexcept {
   sqlite3_close_v2(db);
@@ -13,49 +58,17 @@ Store::Store(Store&&) noexcept = default;
 Store& Store::operator=(Store&&) noexcept = default;
 Store::~Store() = default;
 
-static Erro pendente() {
-  return Erro{"not built yet", {}, 0};
+Resultado<Store> Store::open(const std::string& caminho) {
+  if (auto r = criar_pastas(caminho); !r) return r.erro();
+  auto db = conectar(caminho.c_str());
+  if (!db) return db.erro();
+  return Store(std::unique_ptr<sqlite3, Fechar>(*db));
 }
-Resultado<Store> Store::open(const std::string&) {
-  return pendente();
-}
+
 Resultado<Store> Store::open_in_memory() {
-  return pendente();
-}
-Resultado<Nada> Store::uso_gravar(const std::vector<UsoLinha>&) {
-  return pendente();
-}
-Resultado<std::vector<UsoLinha>> Store::uso_ultimas() {
-  return pendente();
-}
-Resultado<std::vector<PontoHistorico>> Store::uso_historico(const std::string&, const std::string&,
-                                                            std::int64_t) {
-  return pendente();
-}
-Resultado<std::int64_t> Store::uso_podar(std::int64_t) {
-  return pendente();
-}
-Resultado<std::vector<AvisoGravado>> Store::uso_avisos() {
-  return pendente();
-}
-Resultado<Nada> Store::uso_marcar_aviso(const std::string&, const std::string&, const std::string&,
-                                        std::optional<std::int64_t>, std::int64_t) {
-  return pendente();
-}
-Resultado<Nada> Store::uso_plano_salvar(const std::string&, const std::string&, std::int64_t) {
-  return pendente();
-}
-Resultado<std::optional<Cursor>> Store::cursor(const std::string&) {
-  return pendente();
-}
-Resultado<std::uint64_t> Store::tokens_gravar(const std::vector<TokenLinha>&, const std::vector<Cursor>&) {
-  return pendente();
-}
-Resultado<std::vector<TokenLinha>> Store::tokens_entre(std::int64_t, std::int64_t) {
-  return pendente();
-}
-std::optional<std::string> ler_configuracao_app(const std::string&) {
-  return std::nullopt;
+  auto db = conectar(":memory:");
+  if (!db) return db.erro();
+  return Store(std::unique_ptr<sqlite3, Fechar>(*db));
 }
 
 }  // namespace zn

@@ -1,0 +1,113 @@
+// Token rows and ingestion cursors.
+#include <sqlite3.h>
+
+#include "sqlite.hpp"
+#include "zn/store.hpp"
+
+namespace zn {
+
+using sqlite::Instrucao;
+
+namespace {
+
+TokenLinha row_to_token(sqlite::Colunas& c) {
+  return TokenLinha{c.texto(0),   c.texto(1),   c.texto(2),   c.texto(3),   c.texto(4),         c.inteiro(5),
+                    c.inteiro(6), c.inteiro(7), c.inteiro(8), c.inteiro(9), c.real_opcional(10)};
+}
+
+// The body of tokens_gravar, run inside its transaction. Each statement is
+// prepared once and rebound per row.
+Resultado<std::uint64_t> gravar(sqlite3* db, const std::vector<TokenLinha>& tokens,
+                                const std::vector<Cursor>& cursores) {
+  auto existe = Instrucao::preparar(db, "SELECT 1 FROM uso_token WHERE chave = ?1");
+  if (!existe) return existe.erro();
+  auto insercao = Instrucao::preparar(
+      db,
+      "INSERT INTO uso_token (chave, fonte, provedor, modelo, cwd, quando, entrada, saida, cache_lido, "
+      "cache_escrito, custo_informado) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
+      "ON CONFLICT(chave) DO UPDATE SET fonte = excluded.fonte, provedor = excluded.provedor, "
+      "modelo = excluded.modelo, cwd = excluded.cwd, quando = excluded.quando, entrada = excluded.entrada, "
+      "saida = excluded.saida, cache_lido = excluded.cache_lido, cache_escrito = excluded.cache_escrito, "
+      "custo_informado = excluded.custo_informado");
+  if (!insercao) return insercao.erro();
+
+  std::uint64_t novas = 0;
+  for (const auto& t : tokens) {
+    existe->reiniciar();
+    existe->ligar(1, t.chave);
+    const auto achou = existe->passo();
+    if (!achou) return achou.erro();
+    const bool nova = !*achou;
+    existe->reiniciar();
+
+    insercao->reiniciar();
+    insercao->ligar(1, t.chave);
+    insercao->ligar(2, t.fonte);
+    insercao->ligar(3, t.provedor);
+    insercao->ligar(4, t.modelo);
+    insercao->ligar(5, t.cwd);
+    insercao->ligar(6, t.quando);
+    insercao->ligar(7, t.entrada);
+    insercao->ligar(8, t.saida);
+    insercao->ligar(9, t.cache_lido);
+    insercao->ligar(10, t.cache_escrito);
+    insercao->ligar(11, t.custo_informado);
+    if (auto r = insercao->executar(); !r) return r.erro();
+    if (nova) ++novas;
+  }
+
+  auto cursor = Instrucao::preparar(db,
+                                    "INSERT OR REPLACE INTO uso_cursor (arquivo, offset, tamanho, mtime, "
+                                    "contexto) VALUES (?1, ?2, ?3, ?4, ?5)");
+  if (!cursor) return cursor.erro();
+  for (const auto& c : cursores) {
+    cursor->reiniciar();
+    cursor->ligar(1, c.arquivo);
+    cursor->ligar(2, c.offset);
+    cursor->ligar(3, c.tamanho);
+    cursor->ligar(4, c.mtime);
+    cursor->ligar(5, c.contexto);
+    if (auto r = cursor->executar(); !r) return r.erro();
+  }
+  return novas;
+}
+
+}  // namespace
+
+Resultado<std::optional<Cursor>> Store::cursor(const std::string& arquivo) {
+  auto consulta = Instrucao::preparar(
+      db_.get(), "SELECT arquivo, offset, tamanho, mtime, contexto FROM uso_cursor WHERE arquivo = ?1");
+  if (!consulta) return consulta.erro();
+  consulta->ligar(1, arquivo);
+  const auto linha = consulta->passo();
+  if (!linha) return linha.erro();
+  if (!*linha) return std::optional<Cursor>();
+  sqlite::Colunas c(*consulta);
+  Cursor achado{c.texto(0), c.inteiro(1), c.inteiro(2), c.inteiro(3), c.texto_opcional(4)};
+  if (c.erro()) return *c.erro();
+  return std::optional<Cursor>(std::move(achado));
+}
+
+Resultado<std::uint64_t> Store::tokens_gravar(const std::vector<TokenLinha>& tokens,
+                                              const std::vector<Cursor>& cursores) {
+  auto transacao = sqlite::Transacao::iniciar(db_.get(), "BEGIN IMMEDIATE");
+  if (!transacao) return transacao.erro();
+  const auto novas = gravar(db_.get(), tokens, cursores);
+  if (!novas) return novas.erro();
+  if (auto r = transacao->confirmar(); !r) return r.erro();
+  return *novas;
+}
+
+Resultado<std::vector<TokenLinha>> Store::tokens_entre(std::int64_t inicio, std::int64_t fim) {
+  auto consulta =
+      Instrucao::preparar(db_.get(),
+                          "SELECT chave, fonte, provedor, modelo, cwd, quando, entrada, saida, "
+                          "cache_lido, cache_escrito, custo_informado FROM uso_token WHERE quando >= ?1 "
+                          "AND quando <= ?2");
+  if (!consulta) return consulta.erro();
+  consulta->ligar(1, inicio);
+  consulta->ligar(2, fim);
+  return sqlite::todas(*consulta, row_to_token);
+}
+
+}  // namespace zn
