@@ -127,7 +127,7 @@ TEST(LinhaCodex, Table) {
       {"truncated", ambas().substr(0, ambas().size() - 3), std::nullopt},
       {"not an object", "[" + ambas() + "]", std::nullopt},
       {"empty", "", std::nullopt},
-      {"invalid UTF-8 in a string", R"({"x":"\xFF","payload":{"rate_limits":{}}})", std::nullopt},
+      {"invalid UTF-8 in a string", "{\"x\":\"\xFF\",\"payload\":{\"rate_limits\":{}}}", std::nullopt},
   };
   for (const auto& c : casos)
     EXPECT_EQ(ler_linha_codex(c.linha, kAgora), c.esperado) << c.nome;
