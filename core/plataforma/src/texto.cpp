@@ -1,5 +1,9 @@
 #include "zn/texto.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <cstdint>
 
 namespace zn {
@@ -77,6 +81,32 @@ std::size_t contar_caracteres(std::string_view texto) noexcept {
   for (const char c : texto)
     n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
   return n;
+}
+
+std::string_view aparar(std::string_view texto) noexcept {
+  // ICU's macros index with int32_t; decoding through a window of at most
+  // one character (4 bytes) keeps texts of any length safe.
+  const auto* p = reinterpret_cast<const std::uint8_t*>(texto.data());
+  const auto espaco = [](UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); };
+  std::size_t inicio = 0;
+  while (inicio < texto.size()) {
+    const auto janela = static_cast<std::int32_t>(std::min<std::size_t>(4, texto.size() - inicio));
+    std::int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(p + inicio, i, janela, c);
+    if (!espaco(c)) break;
+    inicio += static_cast<std::size_t>(i);
+  }
+  std::size_t fim = texto.size();
+  while (fim > inicio) {
+    const auto janela = static_cast<std::int32_t>(std::min<std::size_t>(4, fim - inicio));
+    std::int32_t i = janela;
+    UChar32 c;
+    U8_PREV(p + fim - janela, 0, i, c);
+    if (!espaco(c)) break;
+    fim -= static_cast<std::size_t>(janela - i);
+  }
+  return texto.substr(inicio, fim - inicio);
 }
 
 }  // namespace zn

@@ -35,5 +35,23 @@ TEST(Texto, ContarCaracteres) {
   EXPECT_EQ(contar_caracteres("\xF0\x9F\x98\x80!"), 2u);
 }
 
+TEST(Texto, AparaRemovesUnicodeWhiteSpaceAtBothEnds) {
+  struct Caso {
+    std::string entrada, esperado;
+  };
+  const Caso casos[] = {
+      {"  pro \n", "pro"},
+      {"\t\r\n", ""},
+      {"", ""},
+      {"a b", "a b"},
+      {"\xC2\xA0plus\xE3\x80\x80", "plus"},  // no-break and ideographic spaces
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},    // zero-width space is not white space
+      {" \xFF ", "\xFF"},                    // invalid bytes stay
+      {"\xE3\x80", "\xE3\x80"},              // a truncated sequence is not white space
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(aparar(c.entrada), c.esperado) << c.entrada;
+}
+
 }  // namespace
 }  // namespace zn

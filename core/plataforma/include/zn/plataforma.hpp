@@ -46,7 +46,8 @@ void ajustar_limites();
 
 // The soft limit ajustar_limites would set, or none when it leaves the limit
 // alone. `sistema` is the system maximum when it could be read (10240 is used
-// otherwise); RLIM_INFINITY-style values are passed as UINT64_MAX.
+// otherwise, and in place of a negative value); RLIM_INFINITY-style values
+// are passed as UINT64_MAX.
 std::optional<std::uint64_t> novo_limite_suave(std::uint64_t suave, std::uint64_t rigido,
                                                std::optional<std::int32_t> sistema);
 
