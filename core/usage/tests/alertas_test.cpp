@@ -99,21 +99,39 @@ TEST(Alertas, RulesPerWindow) {
 
 TEST(Alertas, OnlyCurrentOkReadingsOfVisibleProviders) {
   const std::vector<Janela> cheias = {semanal(99, kSemanaS), janela("5h", 99, 3600, kCincoH)};
-  Leitura desatualizada = leitura(Provedor::claude, cheias);
-  desatualizada.desatualizada = true;
-  Leitura esgotada = leitura(Provedor::antigravity, cheias);
-  esgotada.estado = EstadoLeitura::tempoEsgotado();
-  esgotada.desatualizada = true;
-  Prefs so_codex = padrao();
-  so_codex.provedores = {Provedor::codex};
-
-  const auto avisos =
-      alertas({desatualizada, esgotada, leitura(Provedor::claude, cheias), leitura(Provedor::codex, cheias)},
-              so_codex, {}, kAgora);
-  EXPECT_EQ(chaves(avisos),
-            (std::vector<Chave>{{Provedor::codex, "semanal", "95"}, {Provedor::codex, "5h", "5h-95"}}));
-  for (const auto& a : avisos)
-    EXPECT_EQ(a.reinicia_em, cheias[a.janela == "5h" ? 1 : 0].reinicia_em);
+  const auto com = [&](Provedor p, EstadoLeitura estado, bool desatualizada) {
+    return Leitura{p, cheias, kAgora, std::move(estado), desatualizada};
+  };
+  Prefs sem_claude = padrao();
+  sem_claude.provedores = {Provedor::codex, Provedor::antigravity};
+  struct Caso {
+    const char* nome;
+    Leitura leitura;
+    Prefs prefs;
+    bool alerta;
+  };
+  const Caso casos[] = {
+      {"current ok reading", com(Provedor::claude, EstadoLeitura::ok(), false), padrao(), true},
+      {"stale ok reading", com(Provedor::claude, EstadoLeitura::ok(), true), padrao(), false},
+      {"timed out", com(Provedor::claude, EstadoLeitura::tempoEsgotado(), false), padrao(), false},
+      {"unknown screen", com(Provedor::claude, EstadoLeitura::telaDesconhecida("2.1"), false), padrao(),
+       false},
+      {"provider not shown", com(Provedor::claude, EstadoLeitura::ok(), false), sem_claude, false},
+  };
+  for (const auto& c : casos) {
+    const auto avisos = alertas({c.leitura}, c.prefs, {}, kAgora);
+    if (!c.alerta) {
+      EXPECT_TRUE(avisos.empty()) << c.nome;
+      continue;
+    }
+    // Both windows alert, each carrying its own reset instant.
+    EXPECT_EQ(chaves(avisos),
+              (std::vector<Chave>{{Provedor::claude, "semanal", "95"}, {Provedor::claude, "5h", "5h-95"}}))
+        << c.nome;
+    ASSERT_EQ(avisos.size(), 2u);
+    EXPECT_EQ(avisos[0].reinicia_em, cheias[0].reinicia_em);
+    EXPECT_EQ(avisos[1].reinicia_em, cheias[1].reinicia_em);
+  }
 }
 
 TEST(MesmoAviso, SameKeyAndResetsLessThanHalfAnHourApart) {
