@@ -32,8 +32,8 @@ std::mutex& trava_libnotify() {
 
 std::optional<std::string> notificar(const std::string& titulo, const std::string& corpo) {
   const std::lock_guard<std::mutex> trava(trava_libnotify());
-  // A failed initialisation is not an error of its own: showing then fails
-  // and says so below.
+  // A failed initialisation is ignored: each notification names its sender
+  // itself, and showing reports any failure that matters.
   if (!notify_is_initted()) notify_init(kAplicacao);
 
   const std::unique_ptr<NotifyNotification, SoltarObjeto> notificacao(
@@ -45,8 +45,9 @@ std::optional<std::string> notificar(const std::string& titulo, const std::strin
   GError* erro = nullptr;
   if (notify_notification_show(notificacao.get(), &erro)) return std::nullopt;
   const std::unique_ptr<GError, SoltarErro> dono(erro);
-  if (erro != nullptr && erro->message != nullptr && erro->message[0] != '\0')
+  if (erro != nullptr && erro->message != nullptr && erro->message[0] != '\0') {
     return std::string(erro->message);
+  }
   return t("o serviço de notificações não aceitou a notificação",
            "the notification service did not accept the notification");
 }
