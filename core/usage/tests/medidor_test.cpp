@@ -87,7 +87,7 @@ TEST_F(MedidorTest, CodexWithoutLogsIsOkWithNoWindows) {
 
 TEST_F(MedidorTest, CodexReadingIsStoredAndShownFromHistoryByTheNextRun) {
   const std::int64_t t0 = relogio.load();
-  log_codex("{\"payload\":{}}\n" + teste::linha_codex(12, t0 + 3600, 40.5, t0 + 86400, "  pro \n"));
+  log_codex("{\"payload\":{}}\n" + teste::linha_codex(12, t0 + 3600, 40.5, t0 + 86400, "  pro \\n"));
   const std::vector<Janela> esperadas{
       {"5h", "Sessão (5 h)", 12, t0 + 3600, 300, Origem::oficial},
       {"semanal", "7 dias", 40.5, t0 + 86400, 10080, Origem::oficial},
