@@ -215,5 +215,57 @@ TEST_F(MedidorTest, EncerrarLeavesTheMeterUsable) {
   EXPECT_EQ(l[1].estado, EstadoLeitura::ok());
 }
 
+TEST_F(MedidorTest, EachAlertIsReturnedOnceUntilItsResetMovesHalfAnHour) {
+  const std::int64_t t0 = relogio.load();
+  // Weekly window at 96 %: the "95" alert; far from its reset, so no pace alert.
+  const auto log = [&](std::int64_t reinicia7d) {
+    log_codex(teste::linha_codex(10, t0 + 3600, 96, reinicia7d));
+  };
+  log(t0 + 6 * 86400);
+  Prefs p = prefs({Provedor::codex});
+  p.semanal80 = 80;
+  p.semanal95 = 95;
+  p.cinco_h = 95;
+  const auto m = Medidor::novo(db, sonda, p, agora());
+
+  m->atualizar();
+  const auto primeiros = m->avisos_novos();
+  ASSERT_EQ(primeiros.size(), 1u);
+  EXPECT_EQ(primeiros[0].provedor, Provedor::codex);
+  EXPECT_EQ(primeiros[0].janela, "semanal");
+  EXPECT_EQ(primeiros[0].limite, "95");
+  EXPECT_EQ(primeiros[0].reinicia_em, t0 + 6 * 86400);
+  EXPECT_FALSE(primeiros[0].texto.empty());
+  EXPECT_TRUE(m->avisos_novos().empty());
+
+  relogio += 60;
+  m->atualizar();
+  EXPECT_TRUE(m->avisos_novos().empty()) << "a second refresh does not repeat it";
+
+  log(t0 + 6 * 86400 + 1799);
+  relogio += 60;
+  m->atualizar();
+  EXPECT_TRUE(m->avisos_novos().empty()) << "a reset that moved less than 30 minutes is the same period";
+
+  log(t0 + 6 * 86400 + 1800);
+  relogio += 60;
+  m->atualizar();
+  const auto rearmados = m->avisos_novos();
+  ASSERT_EQ(rearmados.size(), 1u);
+  EXPECT_EQ(rearmados[0].reinicia_em, t0 + 6 * 86400 + 1800);
+
+  // Remembered in the file: a new meter on the same database sends nothing again.
+  EXPECT_TRUE(Medidor::novo(db, sonda, p, agora())->avisos_novos().empty());
+}
+
+TEST_F(MedidorTest, IconShowsTheWorstWeeklyWindowAheadOfPace) {
+  const std::int64_t t0 = relogio.load();
+  // 85 % used halfway through the week: pace 170.
+  log_codex(teste::linha_codex(10, t0 + 3600, 85, t0 + 302400));
+  const auto m = medidor({Provedor::codex});
+  m->atualizar();
+  EXPECT_EQ(m->icone(), (Icone{"85%", Faixa::acima}));
+}
+
 }  // namespace
 }  // namespace zn
