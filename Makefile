@@ -29,14 +29,14 @@ run: build
 asan: deps
 	@cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZN_SANITIZE=ON -DZN_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
-	@ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -L unit
+	@ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -L unit --no-tests=error
 
 # The concurrency tests under the thread sanitizer (only their targets are built).
 TSAN_TARGETS ?= medidor_concorrencia_test
 tsan: deps
 	@cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZN_TSAN=ON -DZN_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
-	@ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L concurrency
+	@ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L concurrency --no-tests=error
 
 format:
 	@git ls-files '*.cpp' '*.hpp' '*.h' '*.c' | xargs clang-format -i

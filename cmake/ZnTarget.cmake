@@ -14,7 +14,9 @@ function(zn_flags target)
 endfunction()
 
 # zn_test(name SOURCES ... LIBS ...): one GoogleTest executable, one CTest
-# entry per test case (labelled "unit" unless LABELS says otherwise).
+# entry per test case, labelled "unit" unless LABELS names one label instead
+# (`ctest -L` takes a regular expression, so "unit-concurrency" is selected
+# both by -L unit and by -L concurrency).
 function(zn_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_LABELS)

@@ -99,7 +99,17 @@ TEST_F(CliTest, StatusJsonHasTheDocumentedShapeAndTheSecondRunReadsHistory) {
   const Json d = Json::parse(c.out);
   ASSERT_EQ(d["leituras"].size(), 1u);
   EXPECT_EQ(d["leituras"][0]["lido_em"], lido_em);
-  EXPECT_EQ(d["leituras"][0]["janelas"], l["janelas"]);
+  // The stored windows come back as read; pace and exhaustion depend on the
+  // moment each run looked, so they are left out of the comparison.
+  auto armazenado = [](Json janelas) {
+    for (auto& j : janelas) {
+      j.erase("ritmada");
+      j.erase("acaba_em");
+      j.erase("faixa");
+    }
+    return janelas;
+  };
+  EXPECT_EQ(armazenado(d["leituras"][0]["janelas"]), armazenado(l["janelas"]));
 }
 
 TEST_F(CliTest, BrokenDatabaseStillPrintsTheReadingsAndTheError) {
