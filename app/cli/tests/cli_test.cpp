@@ -102,10 +102,10 @@ TEST_F(CliTest, StatusJsonHasTheDocumentedShapeAndTheSecondRunReadsHistory) {
   // The stored windows come back as read; pace and exhaustion depend on the
   // moment each run looked, so they are left out of the comparison.
   auto armazenado = [](Json janelas) {
-    for (auto& j : janelas) {
-      j.erase("ritmada");
-      j.erase("acaba_em");
-      j.erase("faixa");
+    for (auto& w : janelas) {
+      w.erase("ritmada");
+      w.erase("acaba_em");
+      w.erase("faixa");
     }
     return janelas;
   };
