@@ -42,40 +42,59 @@ Area Grade::recortar(Area a) const {
           std::clamp(a.c1, 0, colunas_)};
 }
 
+std::uint16_t Grade::guardar_marcas(std::u32string marcas) {
+  if (const auto it = indice_marcas_.find(marcas); it != indice_marcas_.end()) return it->second;
+  if (marcas_.size() >= 0xFFFF) return 0;
+  marcas_.push_back(marcas);
+  const auto indice = static_cast<std::uint16_t>(marcas_.size());
+  indice_marcas_.emplace(std::move(marcas), indice);
+  return indice;
+}
+
 void Grade::escrever(int linha, int coluna, const std::uint32_t* codigos, int largura, bool protegida) {
   if (linha < 0 || linha >= static_cast<int>(linhas_.size()) || coluna < 0 || coluna >= colunas_) return;
   const bool larga = largura == 2 && coluna + 1 < colunas_;
+  Celula* const cels = linhas_[static_cast<std::size_t>(linha)].celulas.data();
 
   // Never leave half of a wide character behind.
-  Celula& alvo = celula(linha, coluna);
-  if (alvo.largura == 0 && coluna > 0) celula(linha, coluna - 1) = Celula{};
+  if (cels[coluna].forma == kMetade && coluna > 0) cels[coluna - 1] = Celula{};
   const int fim = coluna + (larga ? 1 : 0);
-  if (celula(linha, fim).largura == 2 && fim + 1 < colunas_) celula(linha, fim + 1) = Celula{};
+  if (cels[fim].forma == kLarga && fim + 1 < colunas_) cels[fim + 1] = Celula{};
 
   Celula nova;
-  for (int i = 0; i < kMaxCodigos && codigos[i] != 0; ++i)
-    nova.codigos[static_cast<std::size_t>(i)] = codigos[i];
-  nova.largura = larga ? 2 : 1;
+  nova.codigo = codigos[0];
+  if (codigos[0] != 0 && codigos[1] != 0) {
+    std::u32string marcas;
+    for (int i = 1; i < kMaxCodigos && codigos[i] != 0; ++i)
+      marcas += static_cast<char32_t>(codigos[i]);
+    nova.marcas = guardar_marcas(std::move(marcas));
+  }
+  nova.forma = larga ? kLarga : kEstreita;
   nova.protegida = protegida;
-  alvo = nova;
+  cels[coluna] = nova;
   if (larga) {
     Celula metade;
-    metade.largura = 0;
+    metade.forma = kMetade;
     metade.protegida = protegida;
-    celula(linha, coluna + 1) = metade;
+    cels[coluna + 1] = metade;
   }
 }
 
 void Grade::apagar(Area a, bool seletivo) {
   a = recortar(a);
+  if (a.c0 >= a.c1) return;
   for (int l = a.l0; l < a.l1; ++l) {
-    if (a.c0 > 0 && a.c0 < colunas_ && celula(l, a.c0).largura == 0) celula(l, a.c0 - 1) = Celula{};
-    for (int c = a.c0; c < a.c1; ++c) {
-      Celula& cel = celula(l, c);
-      if (seletivo && cel.protegida) continue;
-      cel = Celula{};
+    Linha& linha = linhas_[static_cast<std::size_t>(l)];
+    Celula* const cels = linha.celulas.data();
+    if (a.c0 > 0 && cels[a.c0].forma == kMetade) cels[a.c0 - 1] = Celula{};
+    if (seletivo) {
+      for (int c = a.c0; c < a.c1; ++c) {
+        if (!cels[c].protegida) cels[c] = Celula{};
+      }
+    } else {
+      std::fill(cels + a.c0, cels + a.c1, Celula{});
     }
-    if (a.c1 == colunas_ && a.c0 < a.c1) linhas_[static_cast<std::size_t>(l)].continua = false;
+    if (a.c1 == colunas_) linha.continua = false;
   }
 }
 
@@ -184,25 +203,26 @@ std::string Grade::texto() const {
     // break) but not the never-written cells a wide character left at its end.
     std::size_t ate = linha.celulas.size();
     if (continua) {
-      while (ate > 0 && linha.celulas[ate - 1].codigos[0] == 0 && linha.celulas[ate - 1].largura != 0)
+      while (ate > 0 && linha.celulas[ate - 1].codigo == 0 && linha.celulas[ate - 1].forma != kMetade)
         --ate;
     }
     bool apos_larga = false;
     for (std::size_t c = 0; c < ate; ++c) {
       const Celula& cel = linha.celulas[c];
-      if (cel.largura == 0) {
+      if (cel.forma == kMetade) {
         if (!apos_larga) atual += ' ';
         apos_larga = false;
         continue;
       }
-      apos_larga = cel.largura == 2;
-      if (cel.codigos[0] == 0) {
+      apos_larga = cel.forma == kLarga;
+      if (cel.codigo == 0) {
         atual += ' ';
         continue;
       }
-      for (const char32_t cp : cel.codigos) {
-        if (cp == 0) break;
-        utf8_de(cp, atual);
+      utf8_de(cel.codigo, atual);
+      if (cel.marcas != 0) {
+        for (const char32_t m : marcas_[cel.marcas - 1u])
+          utf8_de(m, atual);
       }
     }
     if (!continua) {

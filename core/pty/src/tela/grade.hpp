@@ -2,8 +2,8 @@
 // whether the program's text ran past its end onto the next row.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,16 +45,20 @@ class Grade {
   std::string texto() const;
 
  private:
+  // All zero is a blank cell, so rows are blanked by plain fills.
   struct Celula {
-    std::array<char32_t, kMaxCodigos> codigos{};  // codigos[0] == 0: never written or blanked
-    std::uint8_t largura = 1;                     // 2: wide character; 0: its right half
-    bool protegida = false;
+    char32_t codigo = 0;       // 0: never written or blanked
+    std::uint16_t marcas = 0;  // combining marks: index + 1 in marcas_, 0 for none
+    std::uint8_t forma = 0;    // kEstreita, kLarga or kMetade
+    std::uint8_t protegida = 0;
   };
+  static constexpr std::uint8_t kEstreita = 0, kLarga = 1, kMetade = 2;  // kMetade: right half of a wide one
   struct Linha {
     std::vector<Celula> celulas;
     bool continua = false;
   };
 
+  std::uint16_t guardar_marcas(std::u32string marcas);
   Celula& celula(int l, int c) {
     return linhas_[static_cast<std::size_t>(l)].celulas[static_cast<std::size_t>(c)];
   }
@@ -63,6 +67,10 @@ class Grade {
 
   int colunas_;
   std::vector<Linha> linhas_;
+  // Each distinct sequence of combining marks once; they are rare, and the
+  // table stops growing at 65535 sequences (later marks are dropped).
+  std::vector<std::u32string> marcas_;
+  std::map<std::u32string, std::uint16_t> indice_marcas_;
 };
 
 }  // namespace zn::tela
