@@ -358,7 +358,9 @@ TEST_F(Manager, ChildRunsInItsFolderWithOnlyItsTerminalOpen) {
   ASSERT_TRUE(manager().spawn("outro", comando("/bin/cat")));
   // What the manager holds for a session is closed on exec.
   for (const int fd : descritores()) {
-    if (!antes.contains(fd)) EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+    if (!antes.contains(fd)) {
+      EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+    }
   }
   SpawnSpec spec = comando("/bin/ls", {"-1", "/proc/self/fd"});
   spec.cwd = pasta_.string();
