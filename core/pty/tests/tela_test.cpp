@@ -119,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
         Transcricao{"UnknownSequencesAreIgnored",
                     {"a\x1b[?9999h\x1b]7717;120;200\x07\x1bP+q544e\x1b\\\x1b[999z\x1b[38;2;1;2;3mb\x1b[0m"},
                     "ab"},
+        Transcricao{"ApplicationStringsAreDropped",
+                    {"a\x1b_Gf=100;AAAA\x1b\\b\x1b^pm\x1b\\c\x1bXsos\x1b\\d"},
+                    "abcd"},
+        Transcricao{
+            "ApplicationStringSplitAcrossWrites", {"a\x1b", "_G", "f=1\x1b", "\\b\x1b", "[2;1Hc"}, "ab\nc"},
+        Transcricao{"ApplicationStringEndedByAnotherSequence",
+                    {"a\x1b_junk\x1b[2;1Hb\x1b_x\x18"
+                     "c"},
+                    "a\nbc"},
         Transcricao{"InvalidUtf8BecomesReplacement",
                     {"a\xFF"
                      "b"},

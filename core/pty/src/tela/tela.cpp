@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "../utf8/cauda.hpp"
+#include "cadeias.hpp"
 #include "grade.hpp"
 
 namespace zn {
@@ -47,6 +48,7 @@ struct Tela::Impl {
   // glyph went (a combining mark that arrives later redraws it in place).
   VTermPos esperado{0, 0};
   VTermPos ultimo{-1, -1};
+  tela::FiltroDeCadeias filtro;
   std::string incompleto;  // an unfinished UTF-8 character held back
   std::string respostas;
 
@@ -153,6 +155,7 @@ Tela& Tela::operator=(Tela&&) noexcept = default;
 
 void Tela::alimentar(std::string_view bytes) {
   Impl& t = *impl_;
+  bytes = t.filtro.filtrar(bytes);
   if (t.incompleto.empty()) {
     const std::size_t cauda = utf8::cauda_incompleta(bytes);
     t.escrever(bytes.substr(0, bytes.size() - cauda));
