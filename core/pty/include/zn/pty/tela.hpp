@@ -8,7 +8,7 @@
 namespace zn {
 
 // Not thread-safe: the owner serialises access. No scrollback: what scrolls
-// off the top is gone.
+// off the top is gone. A moved-from Tela may only be assigned to or destroyed.
 class Tela {
  public:
   static constexpr int kLinhas = 200;
