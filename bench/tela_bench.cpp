@@ -2,6 +2,7 @@
 // libvterm's own screen layer fed the same bytes, and the round trip of one
 // byte through a pseudo-terminal and a program echoing it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -160,6 +161,8 @@ BENCHMARK(BM_PtyRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // libvterm's screen layer on the same input.
 class ComRazao : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const auto it = r.counters.find("bytes_per_second");
@@ -189,7 +192,9 @@ class ComRazao : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ComRazao relatorio;
+  // Colours only on a terminal, so that saved reports stay readable.
+  ComRazao relatorio(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                             : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&relatorio);
   benchmark::Shutdown();
   return 0;
