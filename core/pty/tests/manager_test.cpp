@@ -469,7 +469,8 @@ TEST_F(Manager, SpawnKillCyclesLeaveDescriptorsThreadsAndChildrenAsTheyWere) {
     ASSERT_TRUE(coletor_.saida_final(pane));
   }
   EXPECT_TRUE(ate_que([&] {
-    return entradas("/proc/self/fd") == fds && entradas("/proc/self/task") == threads && filhos() == 0;
+    // A thread of an earlier test may still have been exiting at the start.
+    return entradas("/proc/self/fd") == fds && entradas("/proc/self/task") <= threads && filhos() == 0;
   })) << "fds "
       << entradas("/proc/self/fd") << "/" << fds << ", threads " << entradas("/proc/self/task") << "/"
       << threads << ", children " << filhos();
