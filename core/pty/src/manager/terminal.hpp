@@ -1,0 +1,20 @@
+// Opening a pseudo-terminal pair.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../processo/fd.hpp"
+#include "zn/resultado.hpp"
+
+namespace zn::pty {
+
+struct Terminal {
+  Fd master;            // controlling side, close-on-exec
+  std::string escravo;  // path of the terminal side, opened by the child
+};
+
+// A pair of `linhas` by `colunas` (both at least 1), pixel size 0.
+Resultado<Terminal> abrir_terminal(std::uint16_t linhas, std::uint16_t colunas);
+
+}  // namespace zn::pty

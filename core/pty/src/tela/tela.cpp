@@ -1,0 +1,180 @@
+// libvterm parses the stream; its state layer reports glyphs, cursor moves,
+// scrolls and erases, which are drawn on a grid of our own. libvterm 0.1.4
+// has no soft-wrap flag and its screen layer cannot be extended, hence the
+// grid: it keeps a wrap mark per row.
+#include "zn/pty/tela.hpp"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "../utf8/cauda.hpp"
+#include "cadeias.hpp"
+#include "grade.hpp"
+
+namespace zn {
+namespace {
+
+// libvterm decodes a write on the stack (about 4 bytes per input byte), so
+// large writes go in slices.
+constexpr std::size_t kFatia = 4096;
+
+struct LiberaVterm {
+  void operator()(VTerm* vt) const noexcept { vterm_free(vt); }
+};
+
+bool mesma(VTermPos a, VTermPos b) {
+  return a.row == b.row && a.col == b.col;
+}
+
+tela::Area area(VTermRect r) {
+  return {r.start_row, r.end_row, r.start_col, r.end_col};
+}
+
+}  // namespace
+
+struct Tela::Impl {
+  Impl(int linhas, int colunas)
+      : vt(vterm_new(linhas, colunas)), grades{tela::Grade(linhas, colunas), tela::Grade(linhas, colunas)} {}
+
+  tela::Grade& grade() { return grades[alternativa ? 1 : 0]; }
+  const tela::Grade& grade() const { return grades[alternativa ? 1 : 0]; }
+
+  std::unique_ptr<VTerm, LiberaVterm> vt;
+  tela::Grade grades[2];  // primary and alternate screen
+  bool alternativa = false;
+  // Where the next glyph lands unless the line wraps, and where the last
+  // glyph went (a combining mark that arrives later redraws it in place).
+  VTermPos esperado{0, 0};
+  VTermPos ultimo{-1, -1};
+  tela::FiltroDeCadeias filtro;
+  std::string incompleto;  // an unfinished UTF-8 character held back
+  std::string respostas;
+
+  static Impl& de(void* user) { return *static_cast<Impl*>(user); }
+
+  static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    Impl& t = de(user);
+    // libvterm moves the cursor to the next row by itself when a glyph does
+    // not fit, without reporting a cursor move: a glyph at column 0 that
+    // nothing announced is such a wrap, and the row above it (scrolled up or
+    // not) is the one that ran over.
+    if (pos.col == 0 && pos.row > 0 && !mesma(pos, t.esperado) && !mesma(pos, t.ultimo)) {
+      t.grade().marcar_quebra(pos.row - 1);
+    }
+    t.grade().escrever(pos.row, pos.col, info->chars, info->width, info->protected_cell);
+    t.ultimo = pos;
+    t.esperado = {pos.row, pos.col + std::max(info->width, 1)};
+    return 1;
+  }
+
+  static int movecursor(VTermPos pos, VTermPos, int, void* user) {
+    de(user).esperado = pos;
+    return 1;
+  }
+
+  static int scrollrect(VTermRect rect, int abaixo, int direita, void* user) {
+    de(user).grade().rolar(area(rect), abaixo, direita);
+    return 1;
+  }
+
+  static int moverect(VTermRect destino, VTermRect origem, void* user) {
+    de(user).grade().mover(area(destino), area(origem));
+    return 1;
+  }
+
+  static int erase(VTermRect rect, int seletivo, void* user) {
+    de(user).grade().apagar(area(rect), seletivo != 0);
+    return 1;
+  }
+
+  static int settermprop(VTermProp prop, VTermValue* valor, void* user) {
+    // Accepting the switch is what makes libvterm go to the alternate screen.
+    if (prop == VTERM_PROP_ALTSCREEN) de(user).alternativa = valor->boolean != 0;
+    return 1;
+  }
+
+  static int aceitar(void*) { return 1; }
+  static int setpenattr(VTermAttr, VTermValue*, void*) { return 1; }
+  static int resize(int, int, VTermPos*, void*) { return 1; }
+  static int setlineinfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
+
+  static void saida(const char* bytes, std::size_t n, void* user) { de(user).respostas.append(bytes, n); }
+
+  void escrever(std::string_view bytes) {
+    while (!bytes.empty()) {
+      std::size_t n = std::min(bytes.size(), kFatia);
+      if (n < bytes.size()) {
+        // End the slice before a character that would be cut.
+        std::size_t k = n;
+        while (k > 0 && n - k < 3 && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80)
+          --k;
+        if (k > 0) n = k;
+      }
+      vterm_input_write(vt.get(), bytes.data(), n);
+      bytes.remove_prefix(n);
+    }
+  }
+};
+
+namespace {
+
+const VTermStateCallbacks kCallbacks = {
+    .putglyph = &Tela::Impl::putglyph,
+    .movecursor = &Tela::Impl::movecursor,
+    .scrollrect = &Tela::Impl::scrollrect,
+    .moverect = &Tela::Impl::moverect,
+    .erase = &Tela::Impl::erase,
+    .initpen = &Tela::Impl::aceitar,
+    .setpenattr = &Tela::Impl::setpenattr,
+    .settermprop = &Tela::Impl::settermprop,
+    .bell = &Tela::Impl::aceitar,
+    .resize = &Tela::Impl::resize,
+    .setlineinfo = &Tela::Impl::setlineinfo,
+};
+
+}  // namespace
+
+Tela::Tela(int linhas, int colunas) {
+  linhas = std::max(linhas, 1);
+  colunas = std::max(colunas, 1);
+  impl_ = std::make_unique<Impl>(linhas, colunas);
+  VTerm* vt = impl_->vt.get();
+  // UTF-8 must be chosen before the reset, or autowrap stays off.
+  vterm_set_utf8(vt, 1);
+  VTermState* estado = vterm_obtain_state(vt);
+  vterm_state_set_callbacks(estado, &kCallbacks, impl_.get());
+  vterm_output_set_callback(vt, &Impl::saida, impl_.get());
+  vterm_state_reset(estado, 1);
+}
+
+Tela::~Tela() = default;
+Tela::Tela(Tela&&) noexcept = default;
+Tela& Tela::operator=(Tela&&) noexcept = default;
+
+void Tela::alimentar(std::string_view bytes) {
+  Impl& t = *impl_;
+  bytes = t.filtro.filtrar(bytes);
+  if (t.incompleto.empty()) {
+    const std::size_t cauda = utf8::cauda_incompleta(bytes);
+    t.escrever(bytes.substr(0, bytes.size() - cauda));
+    t.incompleto.assign(bytes.substr(bytes.size() - cauda));
+    return;
+  }
+  std::string junto = std::move(t.incompleto);
+  junto.append(bytes);
+  const std::size_t cauda = utf8::cauda_incompleta(junto);
+  t.escrever(std::string_view(junto).substr(0, junto.size() - cauda));
+  t.incompleto = junto.substr(junto.size() - cauda);
+}
+
+std::string Tela::texto_atual() const {
+  return impl_->grade().texto();
+}
+
+std::string Tela::respostas() {
+  return std::exchange(impl_->respostas, {});
+}
+
+}  // namespace zn
