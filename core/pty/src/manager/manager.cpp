@@ -13,10 +13,10 @@
 #include <system_error>
 #include <thread>
 
-#include "../processo/fd.hpp"
 #include "../processo/filho.hpp"
 #include "ambiente.hpp"
 #include "terminal.hpp"
+#include "zn/descritor.hpp"
 #include "zn/idioma.hpp"
 #include "zn/plataforma.hpp"
 #include "zn/pty/scrollback.hpp"
@@ -41,7 +41,7 @@ struct Historico {
 class Parada {
  public:
   static Resultado<std::shared_ptr<Parada>> criar() {
-    pty::Fd fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    Descritor fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!fd) return pty::erro_do_sistema("leitor do pty", errno);
     auto p = std::make_shared<Parada>();
     p->fd_ = std::move(fd);
@@ -54,12 +54,12 @@ class Parada {
   int fd() const noexcept { return fd_.get(); }
 
  private:
-  pty::Fd fd_;
+  Descritor fd_;
 };
 
 struct Sessao {
   std::optional<std::uint32_t> pid;
-  pty::Fd master;  // the controlling side; also the writer
+  Descritor master;  // the controlling side; also the writer
   std::shared_ptr<pty::Filho> filho;
   std::shared_ptr<Historico> historico;
   std::shared_ptr<Parada> parada;
@@ -130,12 +130,12 @@ struct PtyManager::Nucleo {
   }
 
   static void ler(const std::shared_ptr<Nucleo>& nucleo, const std::string& pane, std::uint64_t geracao,
-                  pty::Fd leitor, std::shared_ptr<pty::Filho> filho, std::shared_ptr<Historico> historico,
+                  Descritor leitor, std::shared_ptr<pty::Filho> filho, std::shared_ptr<Historico> historico,
                   std::shared_ptr<Parada> parada);
 };
 
 void PtyManager::Nucleo::ler(const std::shared_ptr<Nucleo>& nucleo, const std::string& pane,
-                             std::uint64_t geracao, pty::Fd leitor, std::shared_ptr<pty::Filho> filho,
+                             std::uint64_t geracao, Descritor leitor, std::shared_ptr<pty::Filho> filho,
                              std::shared_ptr<Historico> historico, std::shared_ptr<Parada> parada) {
   Utf8Chunker chunker;
   char buf[kLeitura];
@@ -229,7 +229,7 @@ Resultado<Nada> PtyManager::spawn(const std::string& pane, SpawnSpec spec) {
   auto filho = pty::Filho::no_terminal(lancamento, terminal->escravo);
   if (!filho) return filho.erro();
 
-  pty::Fd leitor(::fcntl(terminal->master.get(), F_DUPFD_CLOEXEC, 0));
+  Descritor leitor(::fcntl(terminal->master.get(), F_DUPFD_CLOEXEC, 0));
   if (!leitor) return pty::erro_do_sistema("leitor do pty", errno);
   auto parada = Parada::criar();
   if (!parada) return parada.erro();

@@ -13,7 +13,7 @@ namespace zn::pty {
 
 Resultado<Terminal> abrir_terminal(std::uint16_t linhas, std::uint16_t colunas) {
   // Close-on-exec from the start: another thread may be spawning a child.
-  Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  Descritor master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master) return erro_do_sistema("abrir pty", errno);
   if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
     return erro_do_sistema("abrir pty", errno);

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "../processo/fd.hpp"
+#include "zn/descritor.hpp"
 #include "zn/resultado.hpp"
 
 namespace zn::pty {
 
 struct Terminal {
-  Fd master;            // controlling side, close-on-exec
+  Descritor master;     // controlling side, close-on-exec
   std::string escravo;  // path of the terminal side, opened by the child
 };
 

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "fd.hpp"
 #include "filho.hpp"
+#include "zn/descritor.hpp"
 #include "zn/plataforma.hpp"
 
 namespace zn {
@@ -17,8 +17,8 @@ Resultado<SaidaDeComando> executar(std::string_view programa, const std::vector<
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return pty::erro_do_sistema("iniciar processo", errno);
-  pty::Fd leitura(fds[0]);
-  pty::Fd escrita(fds[1]);
+  Descritor leitura(fds[0]);
+  Descritor escrita(fds[1]);
 
   auto filho =
       pty::Filho::com_saida({caminho->string(), args, pty::ambiente_da_aplicacao(), {}}, escrita.get());
