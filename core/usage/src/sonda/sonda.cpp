@@ -1,38 +1,233 @@
-// Least behaviour of a probe until the terminal sessions exist: it never
-// starts the tool and every reading ends in tempoEsgotado.
 #include "zn/usage/sonda.hpp"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "orfao.hpp"
+#include "zn/pty/manager.hpp"
+#include "zn/pty/tela.hpp"
 
 namespace zn {
+namespace {
+
+namespace fs = std::filesystem;
+using Relogio = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kScrollback = 65'536;
+constexpr auto kFolga = 500ms;         // quiet needed beyond the requested seconds
+constexpr auto kPausaDigitar = 300ms;  // between the command and its Enter
+
+// The screen state shared between the reading thread and the terminal's
+// reader thread, behind one lock with one condition variable.
+struct Compartilhado {
+  std::mutex mu;
+  std::condition_variable cv;
+  Tela emulador;
+  Relogio::time_point ultima_saida = Relogio::now();
+  std::uint64_t bytes_recebidos = 0;
+  bool terminou = false;
+  // Set once, before the first spawn; the manager outlives every callback.
+  PtyManager* pty = nullptr;
+  std::string pane;
+};
+
+bool tem_dialogo(std::string_view texto) {
+  return texto.find("trust this folder") != std::string_view::npos;
+}
+
+bool carregando(std::string_view texto) {
+  return texto.find("Refreshing") != std::string_view::npos ||
+         texto.find("Loading") != std::string_view::npos;
+}
+
+}  // namespace
 
 struct Sonda::Impl {
   Provedor provedor;
   plataforma::Comando comando;
-  std::filesystem::path pasta;
+  fs::path pasta;
   std::string rotulo;
+  bool espera_carregar = false;
   std::atomic<bool> encerrada{false};
+  std::mutex vez;
+  std::shared_ptr<Compartilhado> tela = std::make_shared<Compartilhado>();
+  // Last member: destroyed first, so the tool is killed and the reader
+  // threads have ended before the screen state goes.
+  std::unique_ptr<PtyManager> pty;
+
+  ~Impl() {
+    if (pty) pty->kill_all_forcado();
+  }
+
+  LeituraSonda abrir_e_digitar(std::string_view comando_texto, bool esperar_carregar,
+                               Relogio::time_point prazo);
+  std::optional<EstadoLeitura> iniciar(Relogio::time_point prazo);
+  bool esperar_silencio(std::uint64_t base, std::uint64_t extra, std::chrono::seconds quieto,
+                        Relogio::time_point prazo);
+  std::string texto_atual();
+  std::uint64_t bytes() {
+    std::lock_guard lk(tela->mu);
+    return tela->bytes_recebidos;
+  }
+  EstadoLeitura falhar(EstadoLeitura e) {
+    pty->kill_forcado(rotulo);
+    return e;
+  }
 };
 
 Sonda::Sonda(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Sonda::~Sonda() = default;
 
-std::shared_ptr<Sonda> Sonda::nova_com_rotulo(Provedor provedor, plataforma::Comando comando,
-                                              std::filesystem::path pasta, std::string rotulo) {
+std::shared_ptr<Sonda> Sonda::nova_com_rotulo(Provedor provedor, plataforma::Comando comando, fs::path pasta,
+                                              std::string rotulo) {
   auto impl = std::make_unique<Impl>();
   impl->provedor = provedor;
   impl->comando = std::move(comando);
   impl->pasta = std::move(pasta);
   impl->rotulo = std::move(rotulo);
+  impl->espera_carregar = provedor == Provedor::claude;
+
+  sonda::matar_orfao(impl->pasta, impl->rotulo, impl->comando.programa);
+
+  std::weak_ptr<Compartilhado> fraco = impl->tela;
+  impl->pty = std::make_unique<PtyManager>(
+      [fraco](PtyEvent evento) {
+        const auto t = fraco.lock();
+        if (!t) return;
+        std::string respostas;
+        {
+          std::lock_guard lk(t->mu);
+          if (auto* saida = std::get_if<PtyOutput>(&evento)) {
+            t->emulador.alimentar(saida->data);
+            t->bytes_recebidos += saida->data.size();
+            t->ultima_saida = Relogio::now();
+            respostas = t->emulador.respostas();
+          } else {
+            t->terminou = true;
+          }
+        }
+        t->cv.notify_all();
+        // A terminal answers the program's queries; some tools wait for it.
+        if (!respostas.empty() && t->pty) (void)t->pty->write(t->pane, respostas);
+      },
+      kScrollback);
+  impl->tela->pty = impl->pty.get();
+  impl->tela->pane = impl->rotulo;
   return std::shared_ptr<Sonda>(new Sonda(std::move(impl)));
 }
 
-LeituraSonda Sonda::ler(std::chrono::milliseconds) {
-  return EstadoLeitura::tempoEsgotado();
+LeituraSonda Sonda::ler(std::chrono::milliseconds limite) {
+  Impl& s = *impl_;
+  std::lock_guard lk(s.vez);
+  const auto prazo = Relogio::now() + limite;
+  LeituraSonda r = s.abrir_e_digitar("/usage", s.espera_carregar, prazo);
+  if (std::holds_alternative<std::string>(r)) (void)s.pty->write(s.rotulo, "\x1b");
+  return r;
 }
 
 void Sonda::encerrar() {
-  impl_->encerrada.store(true);
+  Impl& s = *impl_;
+  s.encerrada.store(true);
+  s.pty->kill_all_forcado();
+  {
+    std::lock_guard lk(s.tela->mu);
+    s.tela->terminou = true;
+  }
+  s.tela->cv.notify_all();
+}
+
+std::optional<EstadoLeitura> Sonda::Impl::iniciar(Relogio::time_point prazo) {
+  std::uint64_t antes;
+  {
+    std::lock_guard lk(tela->mu);
+    tela->emulador = Tela(Tela::kLinhas, Tela::kColunas);
+    tela->terminou = false;
+    antes = tela->bytes_recebidos;
+  }
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+
+  SpawnSpec spec;
+  spec.cwd = pasta.string();
+  spec.command = SpawnSpec::Command{comando.programa, comando.args};
+  spec.cols = Tela::kColunas;
+  spec.rows = Tela::kLinhas;
+  const auto iniciado = pty->spawn(rotulo, std::move(spec));
+  if (!iniciado) {
+    return PtyManager::is_not_found(iniciado.erro()) ? EstadoLeitura::naoInstalado()
+                                                     : EstadoLeitura::tempoEsgotado();
+  }
+  if (encerrada.load()) return falhar(EstadoLeitura::tempoEsgotado());
+  if (const auto pid = pty->pid(rotulo)) {
+    std::ofstream f(pasta / (rotulo + ".pid"), std::ios::binary | std::ios::trunc);
+    f << *pid;
+  }
+  // Only the new process's output counts: what an earlier, killed one printed
+  // says nothing about this one having settled.
+  if (!esperar_silencio(antes, 0, std::chrono::seconds(2), prazo))
+    return falhar(EstadoLeitura::tempoEsgotado());
+  return std::nullopt;
+}
+
+LeituraSonda Sonda::Impl::abrir_e_digitar(std::string_view comando_texto, bool esperar_carregar,
+                                          Relogio::time_point prazo) {
+  if (encerrada.load()) return EstadoLeitura::tempoEsgotado();
+  if (!pty->generation(rotulo)) {
+    if (auto falha = iniciar(prazo)) return *falha;
+  }
+  if (tem_dialogo(texto_atual())) return falhar(EstadoLeitura::pastaNaoConfiavel());
+
+  const std::uint64_t antes = bytes();
+  if (!pty->write(rotulo, comando_texto)) return falhar(EstadoLeitura::tempoEsgotado());
+  {
+    // A pause that encerrar() cuts short.
+    std::unique_lock lk(tela->mu);
+    tela->cv.wait_for(lk, kPausaDigitar, [&] { return encerrada.load(); });
+  }
+  if (tem_dialogo(texto_atual())) return falhar(EstadoLeitura::pastaNaoConfiavel());
+  if (!pty->write(rotulo, "\r")) return falhar(EstadoLeitura::tempoEsgotado());
+  if (!esperar_silencio(antes, 64, std::chrono::seconds(0), prazo))
+    return falhar(EstadoLeitura::tempoEsgotado());
+
+  std::string texto = texto_atual();
+  if (esperar_carregar) {
+    while (carregando(texto) && Relogio::now() < prazo) {
+      const std::uint64_t base = bytes();
+      if (!esperar_silencio(base, 0, std::chrono::seconds(0), prazo)) break;
+      texto = texto_atual();
+    }
+  }
+  if (tem_dialogo(texto)) return falhar(EstadoLeitura::pastaNaoConfiavel());
+  return texto;
+}
+
+bool Sonda::Impl::esperar_silencio(std::uint64_t base, std::uint64_t extra, std::chrono::seconds quieto,
+                                   Relogio::time_point prazo) {
+  const std::uint64_t limiar = base + extra;
+  const auto silencio = quieto + kFolga;
+  std::unique_lock lk(tela->mu);
+  for (;;) {
+    if (tela->terminou && !pty->generation(rotulo)) return false;
+    const auto agora = Relogio::now();
+    const bool passou = tela->bytes_recebidos > limiar;
+    if (passou && agora - tela->ultima_saida >= silencio) return true;
+    if (agora >= prazo) return false;
+    auto acordar = prazo;
+    if (passou) acordar = std::min(prazo, tela->ultima_saida + silencio);
+    tela->cv.wait_until(lk, acordar);
+  }
+}
+
+std::string Sonda::Impl::texto_atual() {
+  std::lock_guard lk(tela->mu);
+  return tela->emulador.texto_atual();
 }
 
 }  // namespace zn

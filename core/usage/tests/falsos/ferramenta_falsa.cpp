@@ -5,8 +5,10 @@
 //
 //   ZN_FALSO_MODO   normal (default), confiar_inicio, confiar_depois,
 //                   carregando, carregando_sempre, mudo, sair, enxurrada,
-//                   estranha, ignora_term
-//   ZN_FALSO_TELA   claude or antigravity (default: by program name)
+//                   estranha, ignora_term, confiar_final, pergunta
+//   ZN_FALSO_TELA   claude or antigravity (default: by program name); also
+//                   quebrada (a screen no parser knows) and parcial (figures
+//                   without the session block)
 //   ZN_FALSO_PCT    the used percentage drawn (default 15)
 //   ZN_FALSO_LOG    a file that gets one line per start ("inicio <pid>") and
 //                   per command typed ("comando /usage")
@@ -44,17 +46,20 @@ void registrar(const std::string& linha) {
   }
 }
 
-std::string em(int linha, int coluna) { return "\x1b[" + std::to_string(linha) + ";" + std::to_string(coluna) + "H"; }
+std::string em(int linha, int coluna) {
+  return "\x1b[" + std::to_string(linha) + ";" + std::to_string(coluna) + "H";
+}
 
 std::string tela_inicial() {
-  return "\x1b[?1049h\x1b[2J\x1b[H" + em(1, 1) + "\x1b[1m\xe2\x95\xad\xe2\x94\x80 Claude Code v9.8.7 \x1b[0m" +
-         em(3, 3) + "Welcome back! Type a command." + em(20, 1) + "\x1b[7m> \x1b[0m";
+  return "\x1b[?1049h\x1b[2J\x1b[H" + em(1, 1) +
+         "\x1b[1m\xe2\x95\xad\xe2\x94\x80 Claude Code v9.8.7 \x1b[0m" + em(3, 3) +
+         "Welcome back! Type a command." + em(20, 1) + "\x1b[7m> \x1b[0m";
 }
 
 std::string tela_claude(const std::string& pct) {
-  return "\x1b[2J" + em(2, 2) + "Settings:  Status   Config   \x1b[4mUsage\x1b[0m" + em(4, 2) + "Current session" +
-         em(5, 2) + "\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88        " + pct + "% used" + em(6, 2) +
-         "Resets 11pm (UTC)" + em(8, 2) + "Current week (all models)" + em(9, 2) +
+  return "\x1b[2J" + em(2, 2) + "Settings:  Status   Config   \x1b[4mUsage\x1b[0m" + em(4, 2) +
+         "Current session" + em(5, 2) + "\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88        " + pct +
+         "% used" + em(6, 2) + "Resets 11pm (UTC)" + em(8, 2) + "Current week (all models)" + em(9, 2) +
          "\xe2\x96\x88\xe2\x96\x88          40% used" + em(10, 2) + "Resets Dec 31 at 9am (UTC)" + em(12, 2) +
          "Current week (Opus)" + em(13, 2) + "\xe2\x96\x88           7% used" + em(14, 2) +
          "Resets Dec 31 at 9am (UTC)" + em(16, 2) + "Esc to cancel";
@@ -63,14 +68,23 @@ std::string tela_claude(const std::string& pct) {
 std::string tela_antigravity(const std::string& pct) {
   const std::string disponivel = std::to_string(100 - std::atoi(pct.c_str()));
   return "\x1b[2J" + em(1, 1) + "Model quota" + em(3, 1) + "CLAUDE AND GPT MODELS" + em(4, 1) +
-         "Models within this group" + em(5, 3) + "claude-sonnet   [\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x91] " +
-         disponivel + "%" + em(6, 3) + "Refreshes in 2d 3h 15m" + em(8, 1) + "GEMINI MODELS" + em(9, 1) +
-         "Models within this group" + em(10, 3) + "gemini-pro      [\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88] 100%" +
-         em(11, 3) + "Quota available";
+         "Models within this group" + em(5, 3) +
+         "claude-sonnet   [\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x91] " + disponivel + "%" + em(6, 3) +
+         "Refreshes in 2d 3h 15m" + em(8, 1) + "GEMINI MODELS" + em(9, 1) + "Models within this group" +
+         em(10, 3) + "gemini-pro      [\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88] 100%" + em(11, 3) +
+         "Quota available";
 }
 
 std::string tela_uso(const std::string& tipo) {
   const std::string pct = env("ZN_FALSO_PCT", "15");
+  if (tipo == "quebrada") {
+    return "\x1b[2J" + em(2, 2) + "Something went wrong while fetching your usage." + em(4, 2) +
+           "Please try again in a few minutes.";
+  }
+  if (tipo == "parcial") {
+    return "\x1b[2J" + em(2, 2) + "Weekly limits are being recalculated" + em(4, 2) +
+           "Current week (all models)" + em(5, 2) + pct + "% used";
+  }
   return tipo == "antigravity" ? tela_antigravity(pct) : tela_claude(pct);
 }
 
@@ -95,11 +109,25 @@ int main(int, char** argv) {
   }
 
   if (modo == "mudo") {
-    for (;;) ::pause();
+    for (;;)
+      ::pause();
   }
   if (modo == "enxurrada") {
     const std::string linha(100, 'x');
-    for (unsigned n = 0;; ++n) escrever(em(static_cast<int>(n % 200) + 1, 1) + linha);
+    for (unsigned n = 0;; ++n)
+      escrever(em(static_cast<int>(n % 200) + 1, 1) + linha);
+  }
+  if (modo == "pergunta") {
+    // Asks for the device attributes and waits for the answer, as some
+    // terminal programs do before drawing anything.
+    escrever("\x1b[c");
+    std::string resposta;
+    char r;
+    while (::read(STDIN_FILENO, &r, 1) == 1) {
+      resposta += r;
+      if (r == 'c') break;
+    }
+    registrar("resposta " + resposta.substr(1));
   }
   escrever(modo == "confiar_inicio" ? kDialogo : tela_inicial());
   if (modo == "estranha") escrever(em(10, 1) + "Something unexpected happened.");
@@ -125,13 +153,19 @@ int main(int, char** argv) {
     if (digitado.find("/usage") != std::string::npos) {
       if (modo == "sair") return 3;
       if (modo == "carregando" || modo == "carregando_sempre") {
-        escrever("\x1b[2J" + em(4, 2) + "Loading usage data...");
+        escrever("\x1b[2J" + em(2, 2) + "Settings:  Status   Config   \x1b[4mUsage\x1b[0m" + em(4, 2) +
+                 "Loading usage data...");
         if (modo == "carregando_sempre") {
-          for (;;) ::pause();
+          for (;;)
+            ::pause();
         }
         ::usleep(800 * 1000);
       }
-      if (modo != "estranha") escrever(tela_uso(tipo));
+      if (modo == "confiar_final") {
+        escrever(kDialogo);
+      } else if (modo != "estranha") {
+        escrever(tela_uso(tipo));
+      }
     }
     digitado.clear();
   }

@@ -1,0 +1,241 @@
+// The probe against a stand-in tool on a real pseudo-terminal.
+#include "zn/usage/sonda.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "../apoio/ambiente.hpp"
+
+namespace zn {
+namespace {
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+// True while `pid` runs; a zombie nobody reaps counts as gone.
+bool vivo(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string conteudo;
+  if (!std::getline(f, conteudo)) return false;
+  const auto fecha = conteudo.rfind(')');
+  return fecha != std::string::npos && fecha + 2 < conteudo.size() && conteudo[fecha + 2] != 'Z';
+}
+
+bool some(pid_t pid) {
+  for (int i = 0; i < 200 && vivo(pid); ++i)
+    std::this_thread::sleep_for(10ms);
+  return !vivo(pid);
+}
+
+class SondaTest : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria pasta;
+  std::filesystem::path bin = pasta / "bin";
+  std::filesystem::path sonda_dir = pasta / "sonda";
+  std::filesystem::path log = pasta / "log";
+  teste::VariavelTemporaria modo{"ZN_FALSO_MODO", "normal"};
+  teste::VariavelTemporaria registro{"ZN_FALSO_LOG", log.string()};
+
+  void SetUp() override {
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, bin / "claude");
+    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, bin / "agy");
+  }
+
+  std::shared_ptr<Sonda> sonda(Provedor p = Provedor::claude, std::string programa = "") {
+    if (programa.empty()) programa = (bin / (p == Provedor::claude ? "claude" : "agy")).string();
+    return Sonda::nova_com_rotulo(p, plataforma::Comando{programa, {}, {}}, sonda_dir,
+                                  p == Provedor::claude ? "claude" : "antigravity");
+  }
+
+  // Lines of the stand-in's log starting with `prefixo`.
+  int contar(const std::string& prefixo) {
+    std::ifstream f(log);
+    int n = 0;
+    for (std::string l; std::getline(f, l);)
+      n += l.rfind(prefixo, 0) == 0;
+    return n;
+  }
+  pid_t pid_gravado(const std::string& rotulo = "claude") {
+    return std::stoi(teste::ler_arquivo(sonda_dir / (rotulo + ".pid")));
+  }
+};
+
+TEST_F(SondaTest, ReadsTheUsageScreenAndReusesTheRunningTool) {
+  auto s = sonda();
+  const auto primeira = s->ler(20s);
+  ASSERT_TRUE(std::holds_alternative<std::string>(primeira))
+      << "state " << static_cast<int>(std::get<EstadoLeitura>(primeira).caso);
+  const std::string& texto = std::get<std::string>(primeira);
+  EXPECT_NE(texto.find("Current session\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("15% used"), std::string::npos);
+  const pid_t pid = pid_gravado();
+  EXPECT_TRUE(vivo(pid));
+
+  // The second reading types into the same process and skips the start-up quiet.
+  const auto inicio = Relogio::now();
+  const auto segunda = s->ler(20s);
+  EXPECT_LT(Relogio::now() - inicio, 2s);
+  ASSERT_TRUE(std::holds_alternative<std::string>(segunda));
+  EXPECT_NE(std::get<std::string>(segunda).find("15% used"), std::string::npos);
+  EXPECT_EQ(contar("inicio"), 1);
+  EXPECT_EQ(contar("comando /usage"), 2);
+
+  s.reset();  // the last holder's release kills the tool
+  EXPECT_TRUE(some(pid));
+}
+
+TEST_F(SondaTest, FailureTable) {
+  struct Caso {
+    const char* modo;
+    std::chrono::milliseconds limite;
+    EstadoLeitura esperado;
+    int comandos;  // Enter presses the tool saw
+  };
+  const Caso casos[] = {
+      {"confiar_inicio", 10s, EstadoLeitura::pastaNaoConfiavel(), 0},
+      {"confiar_depois", 10s, EstadoLeitura::pastaNaoConfiavel(), 0},  // caught before the Enter
+      {"confiar_final", 10s, EstadoLeitura::pastaNaoConfiavel(), 1},
+      {"mudo", 1500ms, EstadoLeitura::tempoEsgotado(), 0},       // no output after the start
+      {"enxurrada", 3500ms, EstadoLeitura::tempoEsgotado(), 0},  // never quiet
+      {"estranha", 4s, EstadoLeitura::tempoEsgotado(), 1},       // too little answer to the command
+      {"sair", 10s, EstadoLeitura::tempoEsgotado(), 1},          // the tool ends during the wait
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.modo);
+    teste::VariavelTemporaria m("ZN_FALSO_MODO", c.modo);
+    std::filesystem::remove(log);
+    const auto s = sonda();
+    const auto r = s->ler(c.limite);
+    ASSERT_TRUE(std::holds_alternative<EstadoLeitura>(r));
+    EXPECT_EQ(std::get<EstadoLeitura>(r), c.esperado);
+    EXPECT_EQ(contar("comando"), c.comandos);
+    // Every failure after a start leaves no process behind.
+    EXPECT_TRUE(some(pid_gravado()));
+  }
+}
+
+TEST_F(SondaTest, SpawnFailures) {
+  EXPECT_EQ(std::get<EstadoLeitura>(sonda(Provedor::claude, (pasta / "nada/claude").string())->ler(5s)),
+            EstadoLeitura::naoInstalado());
+  EXPECT_EQ(std::get<EstadoLeitura>(sonda(Provedor::claude, "zn-programa-que-nao-existe")->ler(5s)),
+            EstadoLeitura::naoInstalado());
+  // A program that is there but cannot start in the probe folder.
+  sonda_dir = pasta / "arquivo";
+  teste::escrever_arquivo(sonda_dir, "a file where the probe folder should be");
+  EXPECT_EQ(std::get<EstadoLeitura>(sonda()->ler(5s)), EstadoLeitura::tempoEsgotado());
+  EXPECT_EQ(contar("inicio"), 0);
+}
+
+TEST_F(SondaTest, LoadingIsWaitedForOnlyByClaude) {
+  {
+    teste::VariavelTemporaria m("ZN_FALSO_MODO", "carregando");
+    const auto r = sonda()->ler(20s);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << static_cast<int>(std::get<EstadoLeitura>(r).caso);
+    EXPECT_NE(std::get<std::string>(r).find("15% used"), std::string::npos);
+  }
+  {
+    teste::VariavelTemporaria m("ZN_FALSO_MODO", "carregando_sempre");
+    const auto r = sonda()->ler(5s);  // the deadline passes while loading: the last text is used
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_NE(std::get<std::string>(r).find("Loading"), std::string::npos);
+  }
+  {
+    teste::VariavelTemporaria m("ZN_FALSO_MODO", "carregando");
+    const auto r = sonda(Provedor::antigravity)->ler(20s);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_NE(std::get<std::string>(r).find("Loading"), std::string::npos);
+  }
+}
+
+TEST_F(SondaTest, AnswersTheToolsTerminalQueries) {
+  teste::VariavelTemporaria m("ZN_FALSO_MODO", "pergunta");
+  const auto r = sonda()->ler(20s);
+  ASSERT_TRUE(std::holds_alternative<std::string>(r));
+  EXPECT_EQ(contar("resposta [?"), 1);
+}
+
+TEST_F(SondaTest, EncerrarDuringTheStartUpWaitReturnsPromptly) {
+  const auto s = sonda();
+  const auto inicio = Relogio::now();
+  std::thread t([&] {
+    std::this_thread::sleep_for(300ms);
+    s->encerrar();
+  });
+  const auto r = s->ler(20s);
+  t.join();
+  EXPECT_EQ(std::get<EstadoLeitura>(r), EstadoLeitura::tempoEsgotado());
+  EXPECT_LT(Relogio::now() - inicio, 2s) << "the 2.5 s start-up quiet was not cut short";
+  EXPECT_TRUE(some(pid_gravado()));
+  EXPECT_EQ(std::get<EstadoLeitura>(s->ler(20s)), EstadoLeitura::tempoEsgotado());
+  EXPECT_EQ(contar("inicio"), 1) << "a closed probe starts nothing";
+}
+
+TEST_F(SondaTest, OrphanCleanupKillsOnlyAnOrphanOfTheSameProgram) {
+  // Starts `programa` as an orphan (its parent exits at once) and returns its pid.
+  const auto orfao = [&](const std::filesystem::path& programa) -> pid_t {
+    int canal[2];
+    EXPECT_EQ(pipe(canal), 0);
+    const pid_t filho = fork();
+    if (filho == 0) {
+      const pid_t neto = fork();
+      if (neto == 0) {
+        setsid();
+        execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      (void)!write(canal[1], &neto, sizeof neto);
+      _exit(0);
+    }
+    pid_t neto = 0;
+    (void)!read(canal[0], &neto, sizeof neto);
+    close(canal[0]);
+    close(canal[1]);
+    waitpid(filho, nullptr, 0);
+    return neto;
+  };
+  teste::VariavelTemporaria m("ZN_FALSO_MODO", "mudo");
+  const auto arquivo_pid = sonda_dir / "claude.pid";
+
+  const pid_t mesmo = orfao(bin / "claude");
+  std::this_thread::sleep_for(100ms);
+
+  teste::escrever_arquivo(arquivo_pid, "  " + std::to_string(mesmo) + "\n");
+  sonda();
+  EXPECT_TRUE(some(mesmo));
+  EXPECT_FALSE(std::filesystem::exists(arquivo_pid));
+
+  // Nothing to kill: another program's orphan, a process that still has its
+  // parent; a pid file of letters stays, one of 0 or 1 goes.
+  const pid_t diferente = orfao(bin / "agy");
+  const pid_t com_pai = fork();
+  if (com_pai == 0) {
+    execl((bin / "claude").c_str(), "claude", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(100ms);
+  const std::pair<std::string, bool> casos[] = {{std::to_string(diferente), false},
+                                                {std::to_string(com_pai), false},
+                                                {"abc", true},
+                                                {"1", false},
+                                                {"+0", false}};
+  for (const auto& [conteudo, fica] : casos) {
+    teste::escrever_arquivo(arquivo_pid, conteudo);
+    sonda();
+    EXPECT_EQ(std::filesystem::exists(arquivo_pid), fica) << conteudo;
+  }
+  EXPECT_TRUE(vivo(diferente));
+  EXPECT_TRUE(vivo(com_pai));
+  kill(diferente, SIGKILL);
+  kill(com_pai, SIGKILL);
+  waitpid(com_pai, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace zn
