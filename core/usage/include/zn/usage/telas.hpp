@@ -28,8 +28,9 @@ ResultadoTela parse_claude(std::string_view texto, std::int64_t agora, std::stri
 // The reset instant of one Claude "Resets ..." line: "Resets 3pm (Zone)" is
 // the next such time after `agora`, "Resets Jan 3 at 9am (Zone)" that date in
 // the current year, or the next one when that is more than 180 days past.
-// None when the line does not say, and when the local time is invalid,
-// skipped or repeated by a daylight-saving change in that zone.
+// None when the line does not say, when the local time is invalid, skipped
+// or repeated by a daylight-saving change in that zone, and when `agora` is
+// outside the years 1 to 9999.
 std::optional<std::int64_t> reinicio_claude(std::string_view linha, std::int64_t agora,
                                             std::string_view zona);
 
@@ -43,7 +44,7 @@ ResultadoTela parse_antigravity(std::string_view texto, std::int64_t agora);
 
 // A word in title case by full Unicode case mapping, whatever the process's
 // locale: the first character in title case ("ß" gives "Ss", "ﬁ" gives
-// "Fi"), the rest in lower case.
+// "Fi"), the rest in lower case. Invalid UTF-8 is replaced by U+FFFD.
 std::string titulo_case(std::string_view palavra);
 
 }  // namespace zn
