@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
 #include <unistd.h>
+#include <fstream>
 
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
@@ -170,6 +172,36 @@ TEST_F(CliTest, LanguageFollowsTheMainApplicationsSetting) {
             SQLITE_OK);
   sqlite3_close(raw);
   EXPECT_NE(rodar({"status", "--cached", "--db", db.string()}).out.find("Ícone:"), std::string::npos);
+}
+
+TEST_F(CliTest, ReadsTheToolsInstalledInTheHomeFolderAndLeavesNoProcessBehind) {
+  for (const char* nome : {"claude", "agy"}) {
+    std::filesystem::create_directories(pasta / ".local/bin");
+    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, pasta / ".local/bin" / nome);
+  }
+  env.push_back("ZN_FALSO_LOG=" + (pasta / "log").string());
+  const Saida s = rodar({"status", "--json", "--providers", "claude,antigravity"});
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  const Json doc = Json::parse(s.out);
+  ASSERT_EQ(doc["leituras"].size(), 2u);
+  for (const auto& l : doc["leituras"]) {
+    EXPECT_EQ(l["estado"], "ok") << l.dump();
+    EXPECT_FALSE(l["janelas"].empty());
+  }
+  EXPECT_EQ(doc["leituras"][0]["janelas"][0]["id"], "5h");
+  EXPECT_EQ(doc["leituras"][1]["janelas"][0]["id"], "semanal:claude-gpt");
+  EXPECT_EQ(doc["leituras"][1]["janelas"][0]["usado_pct"], 15.0);
+
+  // Both tools were started once and are gone now.
+  std::ifstream log(pasta / "log");
+  int inicios = 0;
+  for (std::string linha; std::getline(log, linha);) {
+    if (linha.rfind("inicio ", 0) != 0) continue;
+    ++inicios;
+    const std::string stat = teste::ler_arquivo("/proc/" + linha.substr(7) + "/stat");
+    EXPECT_TRUE(stat.empty() || stat.find(") Z") != std::string::npos) << "still running: " << stat;
+  }
+  EXPECT_EQ(inicios, 2);
 }
 
 }  // namespace

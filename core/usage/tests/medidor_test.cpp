@@ -128,7 +128,7 @@ TEST_F(MedidorTest, FailedProviderKeepsItsStoredWindowsMarkedOutdated) {
   EXPECT_EQ(lidas[0].provedor, Provedor::codex);
   const Leitura& claude = lidas[1];
   EXPECT_EQ(claude.provedor, Provedor::claude);
-  EXPECT_EQ(claude.estado, EstadoLeitura::tempoEsgotado());
+  EXPECT_EQ(claude.estado, EstadoLeitura::naoInstalado());
   EXPECT_TRUE(claude.desatualizada);
   EXPECT_EQ(claude.lido_em, antes);
   ASSERT_EQ(claude.janelas.size(), 2u);
@@ -138,7 +138,7 @@ TEST_F(MedidorTest, FailedProviderKeepsItsStoredWindowsMarkedOutdated) {
   // A failed provider with nothing stored: no windows, read "now", outdated.
   const auto ag = medidor({Provedor::antigravity})->atualizar();
   ASSERT_EQ(ag.size(), 1u);
-  EXPECT_EQ(ag[0], (Leitura{Provedor::antigravity, {}, t0, EstadoLeitura::tempoEsgotado(), true}));
+  EXPECT_EQ(ag[0], (Leitura{Provedor::antigravity, {}, t0, EstadoLeitura::naoInstalado(), true}));
 }
 
 TEST_F(MedidorTest, UltimasUsesTheLastOutcomeOfEachProvider) {
@@ -149,10 +149,10 @@ TEST_F(MedidorTest, UltimasUsesTheLastOutcomeOfEachProvider) {
   m->atualizar();
   const auto l = m->ultimas();
   ASSERT_EQ(l.size(), 2u);
-  EXPECT_EQ(l[0].estado, EstadoLeitura::tempoEsgotado());
+  EXPECT_EQ(l[0].estado, EstadoLeitura::naoInstalado());
   EXPECT_TRUE(l[0].desatualizada);
   EXPECT_EQ(l[0].janelas.size(), 1u);
-  EXPECT_EQ(l[1], (Leitura{Provedor::antigravity, {}, t0, EstadoLeitura::tempoEsgotado(), true}));
+  EXPECT_EQ(l[1], (Leitura{Provedor::antigravity, {}, t0, EstadoLeitura::naoInstalado(), true}));
 }
 
 TEST_F(MedidorTest, RefreshPrunesReadingsOlderThanThirtyDays) {

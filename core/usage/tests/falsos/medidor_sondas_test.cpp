@@ -1,0 +1,112 @@
+// The meter reading Claude and Antigravity through stand-in tools.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../apoio/ambiente.hpp"
+#include "zn/store.hpp"
+#include "zn/usage/medidor.hpp"
+
+namespace zn {
+namespace {
+
+class MedidorSondasTest : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria pasta;
+  teste::VariavelTemporaria home{"HOME", pasta.caminho().string()};
+  teste::VariavelTemporaria path{"PATH", (pasta / "bin").string() + ":/usr/bin:/bin"};
+  teste::VariavelTemporaria modo{"ZN_FALSO_MODO", "normal"};
+  teste::VariavelTemporaria registro{"ZN_FALSO_LOG", (pasta / "log").string()};
+  std::string db = (pasta / "varnel.db").string();
+  std::filesystem::path sonda = pasta / "sonda";
+
+  void instalar(const std::string& nome) {
+    std::filesystem::create_directories(pasta / "bin");
+    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, pasta / "bin" / nome);
+  }
+  std::shared_ptr<Medidor> medidor(std::vector<Provedor> provedores) {
+    Prefs p;
+    p.intervalo_min = 5;
+    p.provedores = std::move(provedores);
+    return Medidor::novo(db, sonda.string(), p);
+  }
+  int inicios() {
+    std::ifstream f(pasta / "log");
+    int n = 0;
+    for (std::string l; std::getline(f, l);)
+      n += l.rfind("inicio", 0) == 0;
+    return n;
+  }
+};
+
+TEST_F(MedidorSondasTest, MissingToolIsMarkedUntilThePreferencesAreSetAgain) {
+  const auto m = medidor({Provedor::claude});
+  EXPECT_EQ(m->atualizar()[0].estado, EstadoLeitura::naoInstalado());
+  instalar("claude");
+  EXPECT_EQ(m->atualizar()[0].estado, EstadoLeitura::naoInstalado()) << "not tried again";
+  EXPECT_EQ(inicios(), 0);
+
+  Prefs p;
+  p.intervalo_min = 5;
+  p.provedores = {Provedor::claude};
+  m->definir_prefs(p);
+  const auto l = m->atualizar();
+  EXPECT_EQ(inicios(), 1);
+  ASSERT_EQ(l[0].estado, EstadoLeitura::ok());
+  ASSERT_EQ(l[0].janelas.size(), 3u);
+  EXPECT_EQ(l[0].janelas[0].id, "5h");
+  EXPECT_EQ(l[0].janelas[0].usado_pct, 15);
+  EXPECT_EQ(l[0].janelas[2].id, "semanal:opus");
+  m->encerrar();
+}
+
+TEST_F(MedidorSondasTest, UnreadableScreensAreDumpedForDiagnosis) {
+  instalar("claude");
+  instalar("agy");
+  struct Caso {
+    const char* tela;
+    std::vector<Provedor> provedores;
+    const char* arquivo;
+  };
+  const Caso casos[] = {
+      {"quebrada", {Provedor::claude, Provedor::antigravity}, "ultima-tela-claude.txt"},
+      {"parcial", {Provedor::claude}, "ultima-tela-claude-parcial.txt"},
+  };
+  for (const auto& c : casos) {
+    teste::VariavelTemporaria tela("ZN_FALSO_TELA", c.tela);
+    const auto m = medidor(c.provedores);
+    for (const Leitura& l : m->atualizar()) {
+      EXPECT_EQ(l.estado.caso, EstadoLeitura::Caso::telaDesconhecida);
+      EXPECT_TRUE(l.desatualizada);
+    }
+    const std::string dump = teste::ler_arquivo(sonda / c.arquivo);
+    EXPECT_NE(dump.find(std::string(c.tela) == "quebrada" ? "Something went wrong" : "% used"),
+              std::string::npos);
+    m->encerrar();
+  }
+  EXPECT_TRUE(std::filesystem::exists(sonda / "ultima-tela-antigravity.txt"));
+}
+
+TEST_F(MedidorSondasTest, StoredPerModelWeeklyWindowsStayUntilTheyReset) {
+  instalar("claude");
+  const std::int64_t agora = agora_do_sistema();
+  {
+    auto s = Store::open(db);
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(
+        s->uso_gravar({{"claude", "semanal:sonnet", "Sonnet (7 dias)", 30, agora + 3600, 10080, agora - 60},
+                       {"claude", "semanal:haiku", "Haiku (7 dias)", 5, agora - 1, 10080, agora - 60}})
+            .ok());
+  }
+  const auto m = medidor({Provedor::claude});
+  const auto l = m->atualizar();
+  ASSERT_EQ(l[0].estado, EstadoLeitura::ok());
+  std::vector<std::string> ids;
+  for (const Janela& j : l[0].janelas)
+    ids.push_back(j.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"5h", "semanal", "semanal:opus", "semanal:sonnet"}));
+  m->encerrar();
+}
+
+}  // namespace
+}  // namespace zn
