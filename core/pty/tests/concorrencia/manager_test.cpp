@@ -454,6 +454,11 @@ TEST_F(Manager, ExtraChildOfALostSpawnRaceIsKilledAndReaped) {
 }
 
 TEST_F(Manager, SpawnKillCyclesLeaveDescriptorsThreadsAndChildrenAsTheyWere) {
+  // One cycle first, so that threads a runtime starts once for good (the
+  // thread sanitizer's background thread) are part of the baseline.
+  ASSERT_TRUE(manager().spawn("aquecer", comando("/bin/cat")));
+  manager().kill_forcado("aquecer");
+  ASSERT_TRUE(ate_que([] { return filhos() == 0; }));
   const std::size_t fds = entradas("/proc/self/fd");
   const std::size_t threads = entradas("/proc/self/task");
   ASSERT_EQ(filhos(), 0u);
