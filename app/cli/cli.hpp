@@ -26,11 +26,6 @@ struct Opcoes {
 std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args);
 extern const char* const kAjuda;
 
-// The database the desktop shell uses: varnel.db, or the former zendrol.db
-// when only that one exists, under $XDG_DATA_HOME (default ~/.local/share).
-std::filesystem::path banco_padrao();
-std::filesystem::path pasta_sonda_padrao();
-
 // Everything one status run gathered.
 struct Resultado {
   std::int64_t agora = 0;

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli.hpp"
+#include "zn/ajustes/caminhos.hpp"
 #include "zn/idioma.hpp"
 #include "zn/texto.hpp"
 #include "zn/usage/medidor.hpp"
@@ -9,7 +10,7 @@
 namespace zn::cli {
 
 int ingest(const Opcoes& o) {
-  const std::string db = o.db ? *o.db : caminho_texto(banco_padrao());
+  const std::string db = o.db ? *o.db : caminho_texto(ajustes::bancoEm(ajustes::pastaDados()));
   definir_idioma(idioma_do_helper(db));
   const ResumoIngestao r = ingerir_tokens(db);
   std::printf("%s: %u, %s: %u\n", t("linhas novas", "new rows").c_str(), r.novos,

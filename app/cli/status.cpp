@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "cli.hpp"
+#include "zn/ajustes/caminhos.hpp"
+#include "zn/ajustes/preferencias.hpp"
 #include "zn/formato.hpp"
 #include "zn/texto.hpp"
 #include "zn/usage/alertas.hpp"
@@ -12,13 +14,10 @@
 namespace zn::cli {
 namespace {
 
-// The desktop shell's default alert thresholds.
+// The alert thresholds the desktop shell saved (its defaults when it never
+// ran); the interval and the providers come from the command line.
 Prefs prefs_de(const Opcoes& o) {
-  Prefs p;
-  p.semanal80 = 80;
-  p.semanal95 = 95;
-  p.ritmada = 100;
-  p.cinco_h = 95;
+  Prefs p = ajustes::montarPrefs(ajustes::preferenciasSalvas(ajustes::pastaConfig()));
   p.intervalo_min = o.intervalo_min;
   p.provedores = o.provedores;
   return p;
@@ -31,8 +30,9 @@ void escrever(const std::string& texto) {
 }  // namespace
 
 int status(const Opcoes& o) {
-  const std::string db = o.db ? *o.db : caminho_texto(banco_padrao());
-  const std::filesystem::path sonda = pasta_sonda_padrao();
+  const std::filesystem::path dados = ajustes::pastaDados();
+  const std::string db = o.db ? *o.db : caminho_texto(ajustes::bancoEm(dados));
+  const std::filesystem::path sonda = ajustes::pastaSondaEm(dados);
   std::error_code ec;
   std::filesystem::create_directories(sonda, ec);
 

@@ -11,6 +11,7 @@
 
 #include "../../../core/usage/tests/apoio/ambiente.hpp"
 #include "zn/store.hpp"
+#include "zn/usage/alertas.hpp"
 #include "zn/usage/medidor.hpp"
 
 namespace zn {
@@ -202,6 +203,30 @@ TEST_F(CliTest, ReadsTheToolsInstalledInTheHomeFolderAndLeavesNoProcessBehind) {
     EXPECT_TRUE(stat.empty() || stat.find(") Z") != std::string::npos) << "still running: " << stat;
   }
   EXPECT_EQ(inicios, 2);
+}
+
+TEST_F(CliTest, NotifyUsesTheThresholdsTheShellSaved) {
+  const auto db = pasta / "varnel.db";
+  {
+    auto s = Store::open(db.string());
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s->uso_gravar({{"codex", "semanal", "7 dias", 85, agora + 86400, 10080, agora}}).ok());
+  }
+  env.push_back("XDG_CONFIG_HOME=" + (pasta / "config").string());
+  const auto avisos = [&](const std::string& ajustes) {
+    teste::escrever_arquivo(pasta / "config/com.varnel.medidor.json", ajustes);
+    const Saida s =
+        rodar({"status", "--cached", "--notify", "--json", "--providers", "codex", "--db", db.string()});
+    EXPECT_EQ(s.codigo, 0) << s.err;
+    return Json::parse(s.out)["avisos"];
+  };
+  // The shell's default of 80 would alert at 85; the saved 90 does not.
+  EXPECT_TRUE(avisos(R"({"semanal80.pct": 90.0, "semanal95.pct": 95.0})").empty());
+  // Switched off: absent, not 0.
+  EXPECT_TRUE(avisos(R"({"semanal80.ligado": false, "semanal95.ligado": false})").empty());
+  const Json a = avisos(R"({"semanal80.pct": 84.0})");
+  ASSERT_EQ(a.size(), 1u) << a;
+  EXPECT_EQ(a[0]["limite"], "80");
 }
 
 }  // namespace

@@ -16,6 +16,20 @@ std::string trocar(std::string texto, std::string_view marca, std::string_view v
   return texto;
 }
 
+// A shell word: the text in single quotes, each quote inside closed,
+// escaped and reopened.
+std::string citar(std::string_view texto) {
+  std::string r = "'";
+  for (const char c : texto) {
+    if (c == '\'') {
+      r += "'\\''";
+    } else {
+      r += c;
+    }
+  }
+  return r + "'";
+}
+
 }  // namespace
 
 std::string reinicio(std::int64_t segundos) {
@@ -85,6 +99,35 @@ std::string selo(Faixa f) {
 std::optional<std::string> rotulo_origem(Origem o) {
   if (o == Origem::estimado) return t("estimado", "estimated");
   return std::nullopt;
+}
+
+CorFaixa cor(Faixa f) {
+  switch (f) {
+    case Faixa::bom:
+      return CorFaixa::verde;
+    case Faixa::atencao:
+      return CorFaixa::ambar;
+    case Faixa::acima:
+      return CorFaixa::vermelho;
+  }
+  return CorFaixa::verde;
+}
+
+std::string ritmada(double r) {
+  return ritmada_semanal(r);
+}
+
+std::string acaba_em(std::int64_t segundos) {
+  return acaba_em_texto(segundos);
+}
+
+std::string rotulo(const Janela& j) {
+  return rotulo_da_janela(j);
+}
+
+std::string script_confirmar_pasta(std::string_view pasta, std::string_view programa,
+                                   std::string_view shell) {
+  return "#!" + std::string(shell) + " -l\ncd " + citar(pasta) + " && " + citar(programa) + "\n";
 }
 
 }  // namespace zn::formato

@@ -61,27 +61,40 @@ Idioma Idioma::de_tag(std::string_view tag) {
   return en;
 }
 
-Idioma Idioma::do_sistema(const std::optional<std::string>& language,
-                          const std::optional<std::string>& lc_all,
-                          const std::optional<std::string>& lc_messages,
-                          const std::optional<std::string>& lang) {
+std::optional<std::string> idioma_preferido(const std::optional<std::string>& language,
+                                            const std::optional<std::string>& lc_all,
+                                            const std::optional<std::string>& lc_messages,
+                                            const std::optional<std::string>& lang) {
   if (language) {
     // LANGUAGE is a priority list "pt_BR:en"; its first entry counts.
     const std::optional<std::string> primeiro = language->substr(0, language->find(':'));
-    if (nomeia_idioma(primeiro)) return de_tag(*primeiro);
+    if (nomeia_idioma(primeiro)) return primeiro;
   }
   for (const auto* v : {&lc_all, &lc_messages, &lang}) {
-    if (nomeia_idioma(*v)) return de_tag(**v);
+    if (nomeia_idioma(*v)) return *v;
   }
-  return pt;
+  return std::nullopt;
 }
 
-Idioma Idioma::do_sistema() {
+std::optional<std::string> idioma_preferido() {
   auto env = [](const char* nome) -> std::optional<std::string> {
     const char* v = std::getenv(nome);
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
-  return do_sistema(env("LANGUAGE"), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+  return idioma_preferido(env("LANGUAGE"), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+}
+
+Idioma Idioma::do_sistema(const std::optional<std::string>& language,
+                          const std::optional<std::string>& lc_all,
+                          const std::optional<std::string>& lc_messages,
+                          const std::optional<std::string>& lang) {
+  const auto tag = idioma_preferido(language, lc_all, lc_messages, lang);
+  return tag ? de_tag(*tag) : Idioma(pt);
+}
+
+Idioma Idioma::do_sistema() {
+  const auto tag = idioma_preferido();
+  return tag ? de_tag(*tag) : Idioma(pt);
 }
 
 Idioma atual() noexcept {

@@ -44,6 +44,13 @@ TEST(Idioma, DoSistemaTakesTheFirstVariableThatNamesALanguage) {
   EXPECT_EQ(Idioma::do_sistema({}, {}, {}, {}), Idioma::pt);
 }
 
+TEST(Idioma, IdiomaPreferidoIsTheRawTagOrNone) {
+  using O = std::optional<std::string>;
+  EXPECT_EQ(idioma_preferido(O("pt_PT:en"), O("en_US.UTF-8"), {}, {}), O("pt_PT"));
+  EXPECT_EQ(idioma_preferido(O(":en"), O("C"), {}, O("es_ES.UTF-8")), O("es_ES.UTF-8"));
+  EXPECT_EQ(idioma_preferido(O(""), O("POSIX"), O("C"), {}), std::nullopt);
+}
+
 TEST(Idioma, WritesFromAnotherThreadAreSeen) {
   std::thread([] { definir(Idioma::en); }).join();
   EXPECT_EQ(atual(), Idioma::en);

@@ -39,6 +39,18 @@ class Idioma {
   Valor v_;
 };
 
+// The user's first preferred language tag as the environment names it: the
+// first entry of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG ("C" and "POSIX"
+// count as none); none when no variable names one.
+std::optional<std::string> idioma_preferido();
+
+// Same rule over explicit values, in the order LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG (absent entries as nullopt).
+std::optional<std::string> idioma_preferido(const std::optional<std::string>& language,
+                                            const std::optional<std::string>& lc_all,
+                                            const std::optional<std::string>& lc_messages,
+                                            const std::optional<std::string>& lang);
+
 // The current language of the process; Portuguese until set. Reads and
 // writes are atomic, so any thread may call these.
 Idioma atual() noexcept;
