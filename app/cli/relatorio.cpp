@@ -19,14 +19,16 @@ struct Cores {
   std::string pintar(const std::string& texto, const char* codigo) const {
     return ativas ? std::string("\x1b[") + codigo + "m" + texto + "\x1b[0m" : texto;
   }
+  // The band's colour as the desktop shows it, in the terminal's palette;
+  // an outdated reading is dimmed as the shell greys it.
   std::string faixa(const std::string& texto, Faixa f, bool apagada) const {
     if (apagada) return pintar(texto, "2");
-    switch (f) {
-      case Faixa::bom:
+    switch (formato::cor(f)) {
+      case formato::CorFaixa::verde:
         return pintar(texto, "32");
-      case Faixa::atencao:
+      case formato::CorFaixa::ambar:
         return pintar(texto, "33");
-      case Faixa::acima:
+      case formato::CorFaixa::vermelho:
         return pintar(texto, "31");
     }
     return texto;
