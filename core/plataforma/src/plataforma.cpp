@@ -1,10 +1,14 @@
 // Placeholder until the platform layer lands.
 #include "zn/plataforma.hpp"
 
+#include <cstdlib>
+
 namespace zn::plataforma {
 
 std::optional<std::filesystem::path> pasta_home() {
-  return std::nullopt;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) return std::nullopt;
+  return std::filesystem::path(home);
 }
 Comando shell_padrao() {
   return {"/bin/zsh", {}, {}};
