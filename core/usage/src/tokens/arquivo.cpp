@@ -1,0 +1,94 @@
+#include "arquivo.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zn::tokens {
+
+Resultado<Instantaneo> instantaneo(const std::filesystem::path& caminho) {
+  struct stat st {};
+  if (::stat(caminho.c_str(), &st) != 0) return Erro{std::strerror(errno), {}, errno};
+#ifdef __APPLE__
+  const struct timespec m = st.st_mtimespec;
+#else
+  const struct timespec m = st.st_mtim;
+#endif
+  std::int64_t ms = 0;
+  if (m.tv_sec < 0 || __builtin_mul_overflow(static_cast<std::int64_t>(m.tv_sec), 1000, &ms)) {
+    return Erro{"data de modificação anterior a 1970", {}, EINVAL};
+  }
+  return Instantaneo{static_cast<std::int64_t>(st.st_size), ms + m.tv_nsec / 1'000'000};
+}
+
+bool inalterado(const Cursor& cursor, const Instantaneo& agora) noexcept {
+  return cursor.tamanho == agora.tamanho && cursor.mtime == agora.mtime;
+}
+
+std::int64_t offset_inicial(const std::optional<Cursor>& cursor, const Instantaneo& agora) noexcept {
+  if (!cursor || agora.tamanho < cursor->offset || agora.mtime < cursor->mtime) return 0;
+  return cursor->offset;
+}
+
+namespace {
+
+// The context to go on with at `inicio`: the stored one when it reads back;
+// otherwise (stored before contexts were kept, or damaged) it is rebuilt by
+// reading the file up to `inicio` again, so that new rows never take the
+// line numbers, and so the keys, of rows already stored.
+Resultado<ContextoCodex> contexto_em(const Descritor& arquivo, const std::string& chave, const Cursor& cursor,
+                                     std::int64_t inicio, Oficina& oficina) {
+  if (cursor.contexto) {
+    if (auto guardado = contexto_de_json(*cursor.contexto)) return *std::move(guardado);
+  }
+  ContextoCodex contexto;
+  if (auto r = arquivo.posicionar(0); !r) return r.erro();
+  std::vector<TokenLinha> descartadas;  // stored by earlier runs
+  const auto lido =
+      ler_linhas(arquivo, static_cast<std::uint64_t>(inicio), oficina.buffer, [&](std::string_view t) {
+        descartadas.clear();
+        contexto.linhas +=
+            ler_codex_tokens(t, chave, contexto.linhas, contexto, oficina.analisador, descartadas);
+      });
+  if (!lido) return lido.erro();
+  return contexto;
+}
+
+}  // namespace
+
+Resultado<Lote> ler_log(const std::filesystem::path& caminho, TipoLog tipo, const std::string& chave,
+                        const std::optional<Cursor>& cursor, const Instantaneo& agora, Oficina& oficina) {
+  const std::int64_t inicio = offset_inicial(cursor, agora);
+  auto arquivo = Descritor::abrir(caminho);
+  if (!arquivo) return arquivo.erro();
+
+  ContextoCodex contexto;
+  if (tipo == TipoLog::codex && inicio > 0) {
+    auto c = contexto_em(*arquivo, chave, *cursor, inicio, oficina);
+    if (!c) return c.erro();
+    contexto = std::move(c).valor();
+  }
+  if (auto r = arquivo->posicionar(inicio); !r) return r.erro();
+
+  Lote lote;
+  const auto consumido = ler_linhas(*arquivo, std::nullopt, oficina.buffer, [&](std::string_view t) {
+    if (tipo == TipoLog::claude) {
+      ler_claude(t, oficina.analisador, lote.linhas);
+    } else {
+      contexto.linhas +=
+          ler_codex_tokens(t, chave, contexto.linhas, contexto, oficina.analisador, lote.linhas);
+    }
+  });
+  if (!consumido) return consumido.erro();
+
+  lote.cursor = Cursor{chave, inicio + static_cast<std::int64_t>(*consumido), agora.tamanho, agora.mtime, {}};
+  if (tipo == TipoLog::codex) {
+    auto json = contexto_json(contexto);
+    if (!json) return json.erro();
+    lote.cursor.contexto = std::move(json).valor();
+  }
+  return lote;
+}
+
+}  // namespace zn::tokens
