@@ -1,5 +1,7 @@
 #include "antecipacao.hpp"
 
+#include <pthread.h>
+
 #include <system_error>
 
 namespace zn::tokens {
@@ -39,6 +41,9 @@ LeituraAntecipada::~LeituraAntecipada() {
 }
 
 void LeituraAntecipada::trabalhar() {
+#ifdef __linux__
+  ::pthread_setname_np(::pthread_self(), "zn-tokens");  // shows in top and profilers
+#endif
   for (std::size_t i = 0; i < n_; ++i) {
     {
       std::unique_lock lk(mu_);

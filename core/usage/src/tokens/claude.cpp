@@ -4,10 +4,16 @@
 #include "linhas.hpp"
 
 namespace zn::tokens {
+namespace {
+
+// A Claude line counts only with a "usage" member.
+const Filtro<1> kFiltro({"usage"});
+
+}  // namespace
 
 void ler_claude(std::string_view conteudo, Analisador& analisador, std::vector<TokenLinha>& saida) {
   cada_linha(conteudo, [&](std::string_view linha) {
-    if (!pode_conter(linha, {"usage"})) return;
+    if (!kFiltro.pode_conter(linha)) return;
     const auto raiz = analisador.impl().analisar(linha);
     if (!raiz) return;
     const auto mensagem = membro(*raiz, "message");

@@ -9,6 +9,9 @@
 namespace zn::tokens {
 namespace {
 
+// Only these line and event types matter to the reader.
+const Filtro<3> kFiltro({"token_count", "turn_context", "session_meta"});
+
 std::string chave_de_linha(std::string_view arquivo, std::uint64_t linha) {
   char numero[24];
   const auto fim = std::to_chars(numero, numero + sizeof numero, linha).ptr;
@@ -60,7 +63,7 @@ std::uint64_t ler_codex_tokens(std::string_view texto_lido, std::string_view arq
   std::uint64_t numero = antes;
   return cada_linha(texto_lido, [&](std::string_view linha) {
     const std::uint64_t n = numero++;
-    if (!pode_conter(linha, {"token_count", "turn_context", "session_meta"})) return;
+    if (!kFiltro.pode_conter(linha)) return;
     const auto raiz = analisador.impl().analisar(linha);
     if (!raiz) return;
     const auto tipo = texto(membro(*raiz, "type"));

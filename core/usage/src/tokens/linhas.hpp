@@ -2,9 +2,10 @@
 // readers pass over lines that cannot matter to them without parsing them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
 namespace zn::tokens {
@@ -29,13 +30,33 @@ std::uint64_t cada_linha(std::string_view texto, F&& f) {
   return n;
 }
 
-// False only when no JSON string in `linha` can read as any of `nomes`, which
-// must be made of the characters a-z and "_". A string reads as such a name
-// only when the name stands in it literally or when some of its characters are
-// written as \u escapes, and every such escape begins with "\u005", "\u006" or
-// "\u007" (the short escapes stand for other characters, and replacing invalid
-// UTF-8 never touches ASCII bytes). A line that is not JSON may pass: the
-// parser turns it away afterwards.
-bool pode_conter(std::string_view linha, std::initializer_list<std::string_view> nomes) noexcept;
+// The byte test run on every line before it is parsed: false only when no
+// JSON string in the line can read as any of the names, which must be made of
+// the characters a-z and "_". A string reads as such a name only when the
+// name stands in it literally or when some of its characters are written as
+// \u escapes, and every such escape begins with "\u005", "\u006" or "\u007"
+// (the short escapes stand for other characters, and replacing invalid UTF-8
+// never touches ASCII bytes). A line that is not JSON may pass: the parser
+// turns it away afterwards.
+template <std::size_t N>
+class Filtro {
+ public:
+  explicit Filtro(const std::array<std::string_view, N>& nomes);
+  bool pode_conter(std::string_view linha) const noexcept;
+
+ private:
+  // A text to look for and two of its bytes, the rarest ones, which are
+  // compared first: few positions then need a full comparison.
+  struct Agulha {
+    std::string_view texto;
+    std::size_t a = 0, b = 0;
+    bool escape = false;  // "\\u00": counts only with 5, 6 or 7 next
+  };
+  std::array<Agulha, N + 1> agulhas_;
+  std::size_t maior_ = 0;
+};
+
+extern template class Filtro<1>;
+extern template class Filtro<3>;
 
 }  // namespace zn::tokens
