@@ -7,7 +7,7 @@
 
 namespace zn::tokens {
 
-Resultado<Instantaneo> instantaneo(const std::filesystem::path& caminho) {
+Resultado<Instantaneo> instantaneo(const std::string& caminho) {
   struct stat st {};
   if (::stat(caminho.c_str(), &st) != 0) return Erro{std::strerror(errno), {}, errno};
 #ifdef __APPLE__
@@ -57,7 +57,7 @@ Resultado<ContextoCodex> contexto_em(const Descritor& arquivo, const std::string
 
 }  // namespace
 
-Resultado<Lote> ler_log(const std::filesystem::path& caminho, TipoLog tipo, const std::string& chave,
+Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
                         const std::optional<Cursor>& cursor, const Instantaneo& agora, Oficina& oficina) {
   const std::int64_t inicio = offset_inicial(cursor, agora);
   auto arquivo = Descritor::abrir(caminho);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +26,7 @@ struct Instantaneo {
 
 // The file's status, or the operating system's error; a modification time
 // before 1970 is an error too.
-Resultado<Instantaneo> instantaneo(const std::filesystem::path& caminho);
+Resultado<Instantaneo> instantaneo(const std::string& caminho);
 
 // True when the cursor saw exactly this size and modification time.
 bool inalterado(const Cursor& cursor, const Instantaneo& agora) noexcept;
@@ -53,7 +52,7 @@ struct Lote {
 // `cursor` and `agora` are the stored cursor and the snapshot taken before.
 // Fails with the operating system's message (open, position, read) or the
 // JSON writer's (the Codex context).
-Resultado<Lote> ler_log(const std::filesystem::path& caminho, TipoLog tipo, const std::string& chave,
+Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
                         const std::optional<Cursor>& cursor, const Instantaneo& agora, Oficina& oficina);
 
 }  // namespace zn::tokens

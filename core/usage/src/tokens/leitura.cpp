@@ -16,7 +16,7 @@ Erro erro_do_sistema(int codigo) {
 
 }  // namespace
 
-Resultado<Descritor> Descritor::abrir(const std::filesystem::path& caminho) {
+Resultado<Descritor> Descritor::abrir(const std::string& caminho) {
   int fd;
   do {
     fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);

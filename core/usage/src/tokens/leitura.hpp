@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,7 +16,7 @@ namespace zn::tokens {
 // A file opened for reading, closed on destruction.
 class Descritor {
  public:
-  static Resultado<Descritor> abrir(const std::filesystem::path& caminho);
+  static Resultado<Descritor> abrir(const std::string& caminho);
 
   Descritor(Descritor&& outro) noexcept : fd_(std::exchange(outro.fd_, -1)) {}
   Descritor& operator=(Descritor&&) = delete;

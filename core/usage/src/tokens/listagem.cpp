@@ -21,10 +21,10 @@ using Identidade = std::pair<dev_t, ino_t>;
 
 struct Listagem {
   const std::function<bool(std::string_view)>& filtro;
-  std::vector<std::filesystem::path> achados;
+  std::vector<std::string> achados;
   std::vector<Identidade> ramo;  // the folders being listed, root first
 
-  void pasta(const std::filesystem::path& caminho) {
+  void pasta(const std::string& caminho) {
     const std::unique_ptr<DIR, FecharPasta> d(::opendir(caminho.c_str()));
     if (!d) return;
     struct stat st {};
@@ -35,7 +35,9 @@ struct Listagem {
     while (const dirent* e = ::readdir(d.get())) {
       const std::string_view nome = e->d_name;
       if (nome == "." || nome == "..") continue;
-      std::filesystem::path filho = caminho / nome;
+      std::string filho = caminho;
+      if (!filho.empty() && filho.back() != '/') filho += '/';
+      filho += nome;
       if (e_pasta(*e, filho)) {
         pasta(filho);
       } else if (utf8_valido(nome) && filtro(nome)) {
@@ -45,7 +47,7 @@ struct Listagem {
     ramo.pop_back();
   }
 
-  static bool e_pasta(const dirent& e, const std::filesystem::path& caminho) {
+  static bool e_pasta(const dirent& e, const std::string& caminho) {
 #ifdef DT_DIR
     // The entry's type saves a status call, except for links and file
     // systems that do not fill it in.
@@ -61,10 +63,10 @@ struct Listagem {
 
 }  // namespace
 
-std::vector<std::filesystem::path> listar_arquivos(const std::filesystem::path& raiz,
-                                                   const std::function<bool(std::string_view)>& filtro) {
+std::vector<std::string> listar_arquivos(const std::filesystem::path& raiz,
+                                         const std::function<bool(std::string_view)>& filtro) {
   Listagem l{filtro, {}, {}};
-  l.pasta(raiz);
+  l.pasta(raiz.native());
   return std::move(l.achados);
 }
 

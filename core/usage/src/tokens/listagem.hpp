@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace zn::tokens {
 // folder that cannot be read, and an entry that cannot be listed, add
 // nothing and no error. Anything that is not a folder, a dangling link
 // included, is judged by its name alone.
-std::vector<std::filesystem::path> listar_arquivos(const std::filesystem::path& raiz,
-                                                   const std::function<bool(std::string_view)>& filtro);
+// Paths come as the system's own strings: tens of thousands of them are
+// listed on every run, and a filesystem::path would split each into parts.
+std::vector<std::string> listar_arquivos(const std::filesystem::path& raiz,
+                                         const std::function<bool(std::string_view)>& filtro);
 
 }  // namespace zn::tokens

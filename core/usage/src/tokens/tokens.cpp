@@ -52,8 +52,9 @@ std::string linha_de_erro(const std::string& chave, const Erro& e) {
 }
 
 struct Fonte {
-  fs::path caminho;
+  std::string caminho;
   TipoLog tipo;
+  std::string chave;  // the path as text, invalid UTF-8 replaced
 };
 
 // What is known about one log file before it is read.
@@ -72,11 +73,10 @@ struct Plano {
   std::uint64_t bytes = 0;  // what reading it will go through
 };
 
-// The key, cursor and status snapshot of a file, taken before it is read.
-Plano examinar(Store& banco, const Fonte& f) {
+// Whether a file with this cursor, as its status shows it now, must be read.
+Plano planejar(const Fonte& f, Resultado<std::optional<Cursor>> cursor) {
   Plano p;
-  p.chave = caminho_texto(f.caminho);
-  auto cursor = banco.cursor(p.chave);
+  p.chave = f.chave;
   if (!cursor) {
     p.passo = Plano::Passo::falha;
     p.erro = linha_de_erro(p.chave, cursor.erro());
@@ -92,9 +92,29 @@ Plano examinar(Store& banco, const Fonte& f) {
   p.instante = *instante;
   if (p.cursor && inalterado(*p.cursor, p.instante)) return p;
   p.passo = Plano::Passo::ler;
-  p.bytes = static_cast<std::uint64_t>(
-      std::max<std::int64_t>(0, p.instante.tamanho - offset_inicial(p.cursor, p.instante)));
+  const std::int64_t inicio = offset_inicial(p.cursor, p.instante);
+  p.bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, p.instante.tamanho - inicio));
   return p;
+}
+
+// The cursors of the files not marked `depois`: all with one statement, or
+// one by one when that fails, so that a failure is charged to its own file.
+std::vector<Resultado<std::optional<Cursor>>> cursores_de(Store& banco, const std::vector<Fonte>& fontes,
+                                                          const std::vector<bool>& depois) {
+  std::vector<std::string> chaves;
+  for (std::size_t i = 0; i < fontes.size(); ++i) {
+    if (!depois[i]) chaves.push_back(fontes[i].chave);
+  }
+  std::vector<Resultado<std::optional<Cursor>>> r;
+  r.reserve(chaves.size());
+  if (auto todos = banco.cursores(chaves)) {
+    for (auto& c : *todos)
+      r.emplace_back(std::move(c));
+    return r;
+  }
+  for (const std::string& chave : chaves)
+    r.push_back(banco.cursor(chave));
+  return r;
 }
 
 Resultado<Lote> ler_sem_excecao(const Fonte& f, const Plano& p, Oficina& oficina) {
@@ -124,25 +144,31 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
   // Every file is looked at first, so the totals are known and the reading
   // thread can run ahead. A file's cursor only changes when that file is
   // stored, so looking early finds what looking just before would, except
-  // when two paths share a key (paths that differ only in invalid UTF-8):
-  // the later one then waits for its turn.
+  // when two paths share a key (folder names that differ only in invalid
+  // UTF-8): the later one is then looked at only at its turn.
+  std::vector<bool> depois(fontes.size());
+  {
+    std::unordered_set<std::string_view> vistas;
+    for (std::size_t i = 0; i < fontes.size(); ++i)
+      depois[i] = !vistas.insert(fontes[i].chave).second;
+  }
+  auto cursores = cursores_de(banco, fontes, depois);
+
   std::vector<Plano> planos;
   planos.reserve(fontes.size());
   std::vector<std::size_t> a_ler;
-  std::unordered_set<std::string> pendentes;
   ProgressoIngestao andamento{0, fontes.size(), 0, 0};
-  for (const Fonte& f : fontes) {
-    std::string chave = caminho_texto(f.caminho);
+  std::size_t proximo_cursor = 0;
+  for (std::size_t i = 0; i < fontes.size(); ++i) {
     Plano p;
-    if (pendentes.count(chave)) {
+    if (depois[i]) {
       p.passo = Plano::Passo::depois;
-      p.chave = std::move(chave);
+      p.chave = fontes[i].chave;
     } else {
-      p = examinar(banco, f);
+      p = planejar(fontes[i], std::move(cursores[proximo_cursor++]));
     }
     if (p.passo == Plano::Passo::ler) {
-      pendentes.insert(p.chave);
-      a_ler.push_back(planos.size());
+      a_ler.push_back(i);
       andamento.bytes_total += p.bytes;
     }
     planos.push_back(std::move(p));
@@ -167,7 +193,7 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
         gravar(banco, p.chave, antecipada.proximo(), r);
         break;
       case Plano::Passo::depois: {
-        const Plano agora = examinar(banco, fontes[i]);
+        const Plano agora = planejar(fontes[i], banco.cursor(fontes[i].chave));
         if (agora.passo == Plano::Passo::falha) {
           r.erros.push_back(agora.erro);
         } else if (agora.passo == Plano::Passo::ler) {
@@ -238,10 +264,14 @@ ResumoIngestao ingerir(Store& banco, const Raizes& raizes) {
 
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes, const Progresso& progresso) {
   std::vector<Fonte> fontes;
-  for (auto& c : listar_arquivos(raizes.claude, log_claude))
-    fontes.push_back({std::move(c), TipoLog::claude});
-  for (auto& c : listar_arquivos(raizes.codex, log_codex))
-    fontes.push_back({std::move(c), TipoLog::codex});
+  const auto listar = [&](const fs::path& raiz, bool (*filtro)(std::string_view), TipoLog tipo) {
+    for (std::string& c : listar_arquivos(raiz, filtro)) {
+      std::string chave = utf8_lossy(c);
+      fontes.push_back({std::move(c), tipo, std::move(chave)});
+    }
+  };
+  listar(raizes.claude, log_claude, TipoLog::claude);
+  listar(raizes.codex, log_codex, TipoLog::codex);
 
   ResumoIngestao r;
   somar(r.arquivos, fontes.size());
