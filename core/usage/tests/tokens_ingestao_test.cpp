@@ -121,6 +121,18 @@ TEST_F(Ingestao, UnchangedFilesAreNeitherReadNorWritten) {
   sqlite3_close(outro);
 }
 
+TEST_F(Ingestao, ARepeatedMessageIdKeepsItsLastLinesValues) {
+  teste::escrever_arquivo(pasta / "claude/p/a.jsonl", claude("x", 1) + claude("y", 2) + claude("x", 3));
+  teste::escrever_arquivo(pasta / "claude/q/b.jsonl", claude("y", 4) + claude("z", 5) + claude("y", 6));
+  EXPECT_EQ(rodar().novos, 3u);
+  const auto t = tokens();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].entrada, 3);
+  // The two files may be listed in either order.
+  EXPECT_TRUE(t[1].entrada == 2 || t[1].entrada == 6) << t[1].entrada;
+  EXPECT_EQ(t[2].entrada, 5);
+}
+
 TEST_F(Ingestao, AnIncompleteLastLineWaitsForItsLineEnd) {
   const fs::path log = pasta / "claude/p/s.jsonl";
   const std::string primeira = claude("a", 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../src/tokens/leitores.hpp"
+#include "../src/tokens/linhas.hpp"
 #include "apoio/ambiente.hpp"
 
 namespace zn::tokens {
@@ -169,6 +170,77 @@ TEST(Linhas, CrlfReadsLikeLfAndTextAfterTheLastLineEndIsIgnored) {
 
   ContextoCodex c3;
   EXPECT_EQ(codex(R"({"type":"x"})", c3).n, 0u) << "no line end, no line";
+}
+
+// The byte test must never turn away a line a name could be read from,
+// wherever in a long line the name or escape falls.
+TEST(Linhas, FilterAgreesWithAPlainSearch) {
+  const Filtro<3> filtro({"token_count", "turn_context", "session_meta"});
+  const auto simples = [](std::string_view l) {
+    for (const std::string_view nome : {"token_count", "turn_context", "session_meta"}) {
+      if (l.find(nome) != std::string_view::npos) return true;
+    }
+    for (std::size_t i = l.find("\\u00"); i != std::string_view::npos; i = l.find("\\u00", i + 1)) {
+      if (i + 4 < l.size() && l[i + 4] >= '5' && l[i + 4] <= '7') return true;
+    }
+    return false;
+  };
+  // Pieces of names and escapes, so that near misses are everywhere and
+  // some lines hold a whole one, at any offset.
+  const std::string_view pecas[] = {"token_coun",
+                                    "oken_count",
+                                    "turn_contex",
+                                    "urn_context",
+                                    "session_met",
+                                    "ession_meta",
+                                    "\\u001b",
+                                    "\\u00",
+                                    "\\u0",
+                                    "u00",
+                                    "5",
+                                    "_",
+                                    "x",
+                                    " ",
+                                    "ab",
+                                    "\\",
+                                    "token_count",
+                                    "\\u0075",
+                                    "session_meta",
+                                    "turn_context"};
+  std::uint64_t estado = 7;
+  const auto proximo = [&] {
+    return (estado = estado * 6364136223846793005ULL + 1442695040888963407ULL) >> 33;
+  };
+  int achados = 0;
+  for (int caso = 0; caso < 20000; ++caso) {
+    std::string linha;
+    const std::size_t tamanho = proximo() % 300;
+    while (linha.size() < tamanho) {
+      const std::size_t i = proximo() % std::size(pecas);
+      // Whole names and letter escapes are rarer than the near misses.
+      if (i >= 16 && proximo() % 40 != 0) continue;
+      linha += pecas[i];
+    }
+    const bool esperado = simples(linha);
+    achados += esperado;
+    ASSERT_EQ(filtro.pode_conter(linha), esperado) << linha;
+  }
+  EXPECT_GT(achados, 1000);
+  EXPECT_LT(achados, 19000);
+
+  const Filtro<1> usage({"usage"});
+  for (std::size_t onde = 0; onde < 200; ++onde) {
+    for (const std::string_view nome : {"usage", "\\u0075sage", "us\\u0061ge", "\\u005f"}) {
+      std::string linha(onde, 'x');
+      linha += nome;
+      linha += std::string(200 - onde, 'y');
+      EXPECT_TRUE(usage.pode_conter(linha)) << onde << " " << nome;
+    }
+    std::string quase(onde, 'x');
+    quase += "usag\\u001b\\u0041\\u00";
+    quase += std::string(200 - onde, 'e');
+    EXPECT_FALSE(usage.pode_conter(quase)) << onde;
+  }
 }
 
 TEST(LeitorCodex, ContextRepeatedTotalsAndLineNumbers) {

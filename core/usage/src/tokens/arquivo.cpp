@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace zn::tokens {
 
@@ -55,6 +57,39 @@ Resultado<ContextoCodex> contexto_em(const Descritor& arquivo, const std::string
   return contexto;
 }
 
+// The store keeps one row per key: the values of the key's last row, in the
+// place its first row took (tokens_gravar's rule). Claude writes one line
+// per content block, each with the message's id, so handing the store only
+// that one row per key stores the very same table with far fewer statements.
+void juntar_repetidas(std::vector<TokenLinha>& linhas) {
+  std::unordered_map<std::string_view, std::size_t> lugar;
+  lugar.reserve(linhas.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    const auto achado = lugar.find(linhas[i].chave);
+    if (achado == lugar.end()) {
+      if (n != i) linhas[n] = std::move(linhas[i]);
+      // Kept slots keep their key string untouched, so the view stays valid.
+      lugar.emplace(linhas[n].chave, n);
+      ++n;
+      continue;
+    }
+    TokenLinha& primeira = linhas[achado->second];
+    TokenLinha& ultima = linhas[i];
+    primeira.fonte = std::move(ultima.fonte);
+    primeira.provedor = std::move(ultima.provedor);
+    primeira.modelo = std::move(ultima.modelo);
+    primeira.cwd = std::move(ultima.cwd);
+    primeira.quando = ultima.quando;
+    primeira.entrada = ultima.entrada;
+    primeira.saida = ultima.saida;
+    primeira.cache_lido = ultima.cache_lido;
+    primeira.cache_escrito = ultima.cache_escrito;
+    primeira.custo_informado = ultima.custo_informado;
+  }
+  linhas.resize(n);
+}
+
 }  // namespace
 
 Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
@@ -81,6 +116,7 @@ Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::str
     }
   });
   if (!consumido) return consumido.erro();
+  juntar_repetidas(lote.linhas);
 
   lote.cursor = Cursor{chave, inicio + static_cast<std::int64_t>(*consumido), agora.tamanho, agora.mtime, {}};
   if (tipo == TipoLog::codex) {

@@ -45,14 +45,13 @@ class Filtro {
   bool pode_conter(std::string_view linha) const noexcept;
 
  private:
-  // A text to look for and two of its bytes, the rarest ones, which are
-  // compared first: few positions then need a full comparison.
+  // A name and two of its bytes, the rarest ones, which are compared first:
+  // few positions then need a full comparison.
   struct Agulha {
     std::string_view texto;
     std::size_t a = 0, b = 0;
-    bool escape = false;  // "\\u00": counts only with 5, 6 or 7 next
   };
-  std::array<Agulha, N + 1> agulhas_;
+  std::array<Agulha, N> agulhas_;
   std::size_t maior_ = 0;
 };
 
