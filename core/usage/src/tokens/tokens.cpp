@@ -63,7 +63,7 @@ struct Plano {
     nada,    // unchanged since its cursor
     ler,     // changed: to be read (ahead) and stored
     falha,   // its cursor or status could not be read
-    depois,  // shares its key with an earlier changed file: looked at only once that one is stored
+    depois,  // shares its key with an earlier file: looked at only once that one is stored
   };
   Passo passo = Passo::nada;
   std::string chave;
@@ -139,13 +139,19 @@ void gravar(Store& banco, const std::string& chave, const Resultado<Lote>& lote,
   somar(r.novos, *novas);
 }
 
-void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progresso& progresso,
-                  ResumoIngestao& r) {
-  // Every file is looked at first, so the totals are known and the reading
-  // thread can run ahead. A file's cursor only changes when that file is
-  // stored, so looking early finds what looking just before would, except
-  // when two paths share a key (folder names that differ only in invalid
-  // UTF-8): the later one is then looked at only at its turn.
+// Every log file looked at before any is read.
+struct Planos {
+  std::vector<Plano> planos;       // one per file, in listing order
+  std::vector<std::size_t> a_ler;  // the files to read, in that order
+  std::uint64_t bytes = 0;
+};
+
+// Every file is looked at first, so that the totals are known and the
+// reading thread can run ahead. A file's cursor only changes when that file
+// is stored, so looking early finds what looking just before would, except
+// when two paths share a key (folder names that differ only in invalid
+// UTF-8): the later one is then looked at only at its turn.
+Planos planejar_todos(Store& banco, const std::vector<Fonte>& fontes) {
   std::vector<bool> depois(fontes.size());
   {
     std::unordered_set<std::string_view> vistas;
@@ -154,10 +160,8 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
   }
   auto cursores = cursores_de(banco, fontes, depois);
 
-  std::vector<Plano> planos;
-  planos.reserve(fontes.size());
-  std::vector<std::size_t> a_ler;
-  ProgressoIngestao andamento{0, fontes.size(), 0, 0};
+  Planos r;
+  r.planos.reserve(fontes.size());
   std::size_t proximo_cursor = 0;
   for (std::size_t i = 0; i < fontes.size(); ++i) {
     Plano p;
@@ -168,11 +172,20 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
       p = planejar(fontes[i], std::move(cursores[proximo_cursor++]));
     }
     if (p.passo == Plano::Passo::ler) {
-      a_ler.push_back(i);
-      andamento.bytes_total += p.bytes;
+      r.a_ler.push_back(i);
+      r.bytes += p.bytes;
     }
-    planos.push_back(std::move(p));
+    r.planos.push_back(std::move(p));
   }
+  return r;
+}
+
+void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progresso& progresso,
+                  ResumoIngestao& r) {
+  const Planos planejado = planejar_todos(banco, fontes);
+  const std::vector<Plano>& planos = planejado.planos;
+  const std::vector<std::size_t>& a_ler = planejado.a_ler;
+  ProgressoIngestao andamento{0, fontes.size(), 0, planejado.bytes};
 
   Oficina oficina;
   LeituraAntecipada antecipada(
