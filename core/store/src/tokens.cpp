@@ -100,6 +100,10 @@ Resultado<std::optional<Cursor>> Store::cursor(const std::string& arquivo) {
 }
 
 Resultado<std::vector<std::optional<Cursor>>> Store::cursores(const std::vector<std::string>& arquivos) {
+  // One read transaction for them all: one snapshot, and the file locks
+  // taken once instead of once per source.
+  auto leitura = sqlite::Transacao::iniciar(db_.get(), "BEGIN DEFERRED");
+  if (!leitura) return leitura.erro();
   auto consulta = Instrucao::preparar(db_.get(), kCursor);
   if (!consulta) return consulta.erro();
   std::vector<std::optional<Cursor>> achados;
@@ -110,6 +114,7 @@ Resultado<std::vector<std::optional<Cursor>>> Store::cursores(const std::vector<
     achados.push_back(std::move(c).valor());
   }
   consulta->reiniciar();
+  if (auto r = leitura->confirmar(); !r) return r.erro();
   return achados;
 }
 
