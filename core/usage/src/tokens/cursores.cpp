@@ -1,5 +1,6 @@
 #include "cursores.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,8 +9,12 @@
 namespace zn::tokens {
 
 Resultado<Instantaneo> instantaneo(const std::string& caminho) {
+  return instantaneo_em(AT_FDCWD, caminho.c_str());
+}
+
+Resultado<Instantaneo> instantaneo_em(int pasta, const char* nome) {
   struct stat st {};
-  if (::stat(caminho.c_str(), &st) != 0) return Erro{std::strerror(errno), {}, errno};
+  if (::fstatat(pasta, nome, &st, 0) != 0) return Erro{std::strerror(errno), {}, errno};
 #ifdef __APPLE__
   const struct timespec m = st.st_mtimespec;
 #else

@@ -22,6 +22,9 @@ struct Instantaneo {
 // The file's status, or the operating system's error; a modification time
 // before 1970 is an error too.
 Resultado<Instantaneo> instantaneo(const std::string& caminho);
+// The same for `nome` inside the open folder `pasta` (a descriptor), which
+// spares the system a walk down the whole path.
+Resultado<Instantaneo> instantaneo_em(int pasta, const char* nome);
 
 // True when the cursor saw exactly this size and modification time.
 bool inalterado(const Cursor& cursor, const Instantaneo& agora) noexcept;

@@ -54,7 +54,8 @@ std::string linha_de_erro(const std::string& chave, const Erro& e) {
 struct Fonte {
   std::string caminho;
   TipoLog tipo;
-  std::string chave;  // the path as text, invalid UTF-8 replaced
+  std::string chave;                // the path as text, invalid UTF-8 replaced
+  Resultado<Instantaneo> listagem;  // its status when it was listed
 };
 
 // What is known about one log file before it is read.
@@ -73,8 +74,9 @@ struct Plano {
   std::uint64_t bytes = 0;  // what reading it will go through
 };
 
-// Whether a file with this cursor, as its status shows it now, must be read.
-Plano planejar(const Fonte& f, Resultado<std::optional<Cursor>> cursor) {
+// Whether a file with this cursor and this status must be read.
+Plano planejar(const Fonte& f, Resultado<std::optional<Cursor>> cursor,
+               const Resultado<Instantaneo>& instante) {
   Plano p;
   p.chave = f.chave;
   if (!cursor) {
@@ -83,7 +85,6 @@ Plano planejar(const Fonte& f, Resultado<std::optional<Cursor>> cursor) {
     return p;
   }
   p.cursor = std::move(cursor).valor();
-  const auto instante = instantaneo(f.caminho);
   if (!instante) {
     p.passo = Plano::Passo::falha;
     p.erro = linha_de_erro(p.chave, instante.erro());
@@ -169,7 +170,7 @@ Planos planejar_todos(Store& banco, const std::vector<Fonte>& fontes) {
       p.passo = Plano::Passo::depois;
       p.chave = fontes[i].chave;
     } else {
-      p = planejar(fontes[i], std::move(cursores[proximo_cursor++]));
+      p = planejar(fontes[i], std::move(cursores[proximo_cursor++]), fontes[i].listagem);
     }
     if (p.passo == Plano::Passo::ler) {
       r.a_ler.push_back(i);
@@ -206,7 +207,8 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
         gravar(banco, p.chave, antecipada.proximo(), r);
         break;
       case Plano::Passo::depois: {
-        const Plano agora = planejar(fontes[i], banco.cursor(fontes[i].chave));
+        const Plano agora =
+            planejar(fontes[i], banco.cursor(fontes[i].chave), instantaneo(fontes[i].caminho));
         if (agora.passo == Plano::Passo::falha) {
           r.erros.push_back(agora.erro);
         } else if (agora.passo == Plano::Passo::ler) {
@@ -278,9 +280,9 @@ ResumoIngestao ingerir(Store& banco, const Raizes& raizes) {
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes, const Progresso& progresso) {
   std::vector<Fonte> fontes;
   const auto listar = [&](const fs::path& raiz, bool (*filtro)(std::string_view), TipoLog tipo) {
-    for (std::string& c : listar_arquivos(raiz, filtro)) {
-      std::string chave = utf8_lossy(c);
-      fontes.push_back({std::move(c), tipo, std::move(chave)});
+    for (Listado& l : listar_arquivos(raiz, filtro)) {
+      std::string chave = utf8_lossy(l.caminho);
+      fontes.push_back({std::move(l.caminho), tipo, std::move(chave), std::move(l.estado)});
     }
   };
   listar(raizes.claude, log_claude, TipoLog::claude);
