@@ -74,18 +74,48 @@ Resultado<std::uint64_t> gravar(sqlite3* db, const std::vector<TokenLinha>& toke
 
 }  // namespace
 
-Resultado<std::optional<Cursor>> Store::cursor(const std::string& arquivo) {
-  auto consulta = Instrucao::preparar(
-      db_.get(), "SELECT arquivo, offset, tamanho, mtime, contexto FROM uso_cursor WHERE arquivo = ?1");
-  if (!consulta) return consulta.erro();
-  consulta->ligar(1, arquivo);
-  const auto linha = consulta->passo();
+namespace {
+
+constexpr const char* kCursor =
+    "SELECT arquivo, offset, tamanho, mtime, contexto FROM uso_cursor WHERE arquivo = ?1";
+
+Resultado<std::optional<Cursor>> buscar_cursor(Instrucao& consulta, const std::string& arquivo) {
+  consulta.reiniciar();
+  consulta.ligar(1, arquivo);
+  const auto linha = consulta.passo();
   if (!linha) return linha.erro();
   if (!*linha) return std::optional<Cursor>();
-  sqlite::Colunas c(*consulta);
+  sqlite::Colunas c(consulta);
   Cursor achado{c.texto(0), c.inteiro(1), c.inteiro(2), c.inteiro(3), c.texto_opcional(4)};
   if (c.erro()) return *c.erro();
   return std::optional<Cursor>(std::move(achado));
+}
+
+}  // namespace
+
+Resultado<std::optional<Cursor>> Store::cursor(const std::string& arquivo) {
+  auto consulta = Instrucao::preparar(db_.get(), kCursor);
+  if (!consulta) return consulta.erro();
+  return buscar_cursor(*consulta, arquivo);
+}
+
+Resultado<std::vector<std::optional<Cursor>>> Store::cursores(const std::vector<std::string>& arquivos) {
+  // One read transaction for them all: one snapshot, and the file locks
+  // taken once instead of once per source.
+  auto leitura = sqlite::Transacao::iniciar(db_.get(), "BEGIN DEFERRED");
+  if (!leitura) return leitura.erro();
+  auto consulta = Instrucao::preparar(db_.get(), kCursor);
+  if (!consulta) return consulta.erro();
+  std::vector<std::optional<Cursor>> achados;
+  achados.reserve(arquivos.size());
+  for (const std::string& a : arquivos) {
+    auto c = buscar_cursor(*consulta, a);
+    if (!c) return c.erro();
+    achados.push_back(std::move(c).valor());
+  }
+  consulta->reiniciar();
+  if (auto r = leitura->confirmar(); !r) return r.erro();
+  return achados;
 }
 
 Resultado<std::uint64_t> Store::tokens_gravar(const std::vector<TokenLinha>& tokens,

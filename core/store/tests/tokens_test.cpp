@@ -108,6 +108,10 @@ TEST_F(Tokens, CursorAusenteGravadoESubstituido) {
   const Cursor adiante{"/a.jsonl", 40, 50, 60, std::nullopt};
   ASSERT_TRUE(store_->tokens_gravar({}, {adiante}).ok());
   EXPECT_EQ(store_->cursor("/a.jsonl").valor_ou(Cursor{}), adiante);
+
+  const auto varios = store_->cursores({"/b.jsonl", "/nunca.jsonl", "/a.jsonl"});
+  ASSERT_TRUE(varios.ok()) << varios.erro().mensagem;
+  EXPECT_EQ(*varios, (std::vector<std::optional<Cursor>>{sem, std::nullopt, adiante}));
 }
 
 // A file whose tables were created by another program without NOT NULL: a
@@ -134,6 +138,7 @@ TEST(TokensArquivoFrouxo, NuloEmColunaObrigatoriaFazAConsultaFalhar) {
   const auto cursor = store->cursor("/a");
   ASSERT_FALSE(cursor.ok());
   EXPECT_NE(cursor.erro().mensagem.find("mtime"), std::string::npos) << cursor.erro().mensagem;
+  EXPECT_FALSE(store->cursores({"/b", "/a"}).ok());
 }
 
 }  // namespace

@@ -117,6 +117,9 @@ class Store {
   // one transaction writing token rows and cursors; returns how many token
   // keys did not exist before the call.
   Resultado<std::optional<Cursor>> cursor(const std::string& arquivo);
+  // cursor() for many sources, in the order given, with one prepared
+  // statement; fails as a whole when any of them would.
+  Resultado<std::vector<std::optional<Cursor>>> cursores(const std::vector<std::string>& arquivos);
   Resultado<std::uint64_t> tokens_gravar(const std::vector<TokenLinha>& tokens,
                                          const std::vector<Cursor>& cursores);
   // Token rows with inicio <= quando <= fim (milliseconds), in no defined order.

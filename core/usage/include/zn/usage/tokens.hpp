@@ -1,7 +1,9 @@
 // Token ingestion from the assistants' local logs into uso_token.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "zn/usage/tipos.hpp"
@@ -19,11 +21,39 @@ struct Raizes {
   bool operator==(const Raizes&) const = default;
 };
 
+// How far a run has gone. The log files are all known before the first one is
+// read, so both totals are fixed for the run; `bytes_total` counts only what
+// changed files have to read. The OpenCode database is not part of it.
+struct ProgressoIngestao {
+  std::uint64_t arquivos_feitos = 0;
+  std::uint64_t arquivos_total = 0;
+  std::uint64_t bytes_feitos = 0;
+  std::uint64_t bytes_total = 0;
+
+  bool operator==(const ProgressoIngestao&) const = default;
+};
+
+// Called on the ingesting thread after each log file, committed or not.
+using Progresso = std::function<void(const ProgressoIngestao&)>;
+
 // One incremental run over the roots into `banco`. Never fails as a whole:
-// each failed source is one line of `erros`.
+// each failed source is one line of `erros`. Blocks the caller for the whole
+// run; while it runs, a second thread may read and parse the next files ahead
+// of the one being stored, but every file's rows and cursor are committed
+// together, in listing order, on the calling thread.
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes);
+ResumoIngestao ingerir(Store& banco, const Raizes& raizes, const Progresso& progresso);
 
 // Opens its own store on `db` ("~" allowed) and ingests the default roots.
+// When the store cannot be opened the summary holds one line, in the current
+// language, that says why.
 ResumoIngestao ingerir_tokens(const std::string& db);
+
+// The same with progress reports, telling also whether the store opened.
+struct ExecucaoIngestao {
+  ResumoIngestao resumo;
+  bool banco_aberto = false;
+};
+ExecucaoIngestao ingerir_tokens(const std::string& db, const Progresso& progresso);
 
 }  // namespace zn

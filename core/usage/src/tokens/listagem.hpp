@@ -1,0 +1,33 @@
+// Finding the log files below a root folder.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cursores.hpp"
+#include "zn/resultado.hpp"
+
+namespace zn::tokens {
+
+// A file found, with its status taken as it was listed.
+struct Listado {
+  std::string caminho;  // the system's own string: a filesystem::path would split it into parts
+  Resultado<Instantaneo> estado;
+};
+
+// The files below `raiz` whose name is valid UTF-8 and passes `filtro`,
+// depth first, each folder's entries in the order the system lists them (no
+// sorting). Folders reached through symbolic links are entered, except one
+// that is already being listed higher up the same branch (a link loop). A
+// folder that cannot be read, and an entry that cannot be listed, add
+// nothing and no error. Anything that is not a folder, a dangling link
+// included, is judged by its name alone. Each file's status is taken through
+// its folder, which costs the system far less than a status call on the
+// full path once the listing is over.
+std::vector<Listado> listar_arquivos(const std::filesystem::path& raiz,
+                                     const std::function<bool(std::string_view)>& filtro);
+
+}  // namespace zn::tokens
