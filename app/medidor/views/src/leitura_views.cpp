@@ -60,7 +60,9 @@ QWidget* resumoView(const Leitura& leitura, std::int64_t agora, const QPalette& 
   if (pior) {
     const auto r = ritmada_de(*pior, agora);
     const QColor cor = resolver(Cores::daFaixa(faixa_de(r), leitura.desatualizada), paleta);
-    col->addWidget(new Barra(pior->usado_pct, cor));
+    auto* barra = new Barra(pior->usado_pct, cor);
+    barra->setObjectName(QStringLiteral("barra"));
+    col->addWidget(barra);
     QStringList partes{q(formato::rotulo(*pior))};
     if (r) partes << q(formato::ritmada(*r));
     if (leitura.desatualizada) partes << desatualizadaTexto();
