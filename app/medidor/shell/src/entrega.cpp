@@ -206,6 +206,9 @@ std::optional<std::vector<std::string>> comandoDaEntrada(std::string_view conteu
         entreAspas = false;
       } else if (c == '\\' && i + 1 < v.size()) {
         atual += v[++i];
+      } else if (c == '%' && i + 1 < v.size()) {
+        // Launchers expand codes inside quotes too: only "%%" leaves a mark.
+        if (v[++i] == '%') atual += '%';
       } else {
         atual += c;
       }

@@ -128,6 +128,7 @@ TEST(ComandoDaEntrada, FollowsTheDesktopEntryQuotingAndDropsFieldCodes) {
       {"[Desktop Entry]\nExec=\"/opt/my app/v\" \"a \\\"b\\\"\" \"\"\n",
        std::vector<std::string>{"/opt/my app/v", "a \"b\"", ""}},
       {"[Desktop Entry]\nExec=\"/opt/a\\\\\\\\b\"\n", std::vector<std::string>{"/opt/a\\b"}},
+      {"[Desktop Entry]\nExec=\"/opt/100%% %f\"\n", std::vector<std::string>{"/opt/100% "}},
       {"[Desktop Action novo]\nExec=errado\n[Desktop Entry]\nExec=certo\n",
        std::vector<std::string>{"certo"}},
       {"[Desktop Entry]\nName=sem exec\n", std::nullopt},
