@@ -27,12 +27,13 @@ QString q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-QGroupBox* secao(QVBoxLayout* col, const std::string& titulo) {
+// A titled group under `col`; returns the column inside it.
+QVBoxLayout* secao(QVBoxLayout* col, const std::string& titulo) {
   auto* grupo = new QGroupBox(q(titulo));
   col->addWidget(grupo);
   auto* dentro = new QVBoxLayout(grupo);
   dentro->setSpacing(6);
-  return grupo;
+  return dentro;
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ void Preferencias::montarAlertas(QVBoxLayout* col) {
     fila->addStretch();
     fila->addWidget(l.campo);
     fila->addWidget(new QLabel(QStringLiteral("%")));
-    grupo->layout()->addItem(fila);
+    grupo->addLayout(fila);
 
     connect(l.ligado, &QCheckBox::toggled, this, [this, &l](bool ligado) {
       Alerta a = (estado_.*l.ler)();
@@ -156,7 +157,7 @@ void Preferencias::montarLeitura(QVBoxLayout* col) {
   fila->addWidget(rotuloIntervalo_);
   fila->addStretch();
   fila->addWidget(intervalo_);
-  grupo->layout()->addItem(fila);
+  grupo->addLayout(fila);
   connect(intervalo_, &QSpinBox::valueChanged, this, [this](int n) {
     if (n != estado_.intervaloMin()) estado_.setIntervaloMin(n);
   });
@@ -177,7 +178,7 @@ void Preferencias::montarProvedores(QVBoxLayout* col) {
     const Provedor p = kProvedores[i];
     provedores_[i] = new QCheckBox(q(formato::nome(p)));
     provedores_[i]->setObjectName(QStringLiteral("provedor-") + q(std::string(provedor_texto(p))));
-    grupo->layout()->addWidget(provedores_[i]);
+    grupo->addWidget(provedores_[i]);
     connect(provedores_[i], &QCheckBox::toggled, this, [this, p](bool ligado) { mudarProvedor(p, ligado); });
   }
   mostrarProvedores();
@@ -206,13 +207,13 @@ void Preferencias::montarSessao(QVBoxLayout* col) {
   login_ = new QCheckBox(q(Textos::t("Abrir ao iniciar sessão", "Open at login")));
   login_->setObjectName(QStringLiteral("login"));
   login_->setChecked(inicio_ && inicio_->ativo());
-  grupo->layout()->addWidget(login_);
+  grupo->addWidget(login_);
   erroRotulo_ = new QLabel;
   erroRotulo_->setObjectName(QStringLiteral("erroLogin"));
   erroRotulo_->setFont(fonte(Estilo::caption));
   erroRotulo_->setWordWrap(true);
   erroRotulo_->hide();
-  grupo->layout()->addWidget(erroRotulo_);
+  grupo->addWidget(erroRotulo_);
   connect(login_, &QCheckBox::toggled, this, &Preferencias::mudarLogin);
 }
 

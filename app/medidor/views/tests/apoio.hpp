@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../../../../core/usage/tests/apoio/ambiente.hpp"
+#include "zn/shell/cores.hpp"
 #include "zn/shell/estado.hpp"
 #include "zn/shell/lingua.hpp"
 
