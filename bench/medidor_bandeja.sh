@@ -13,8 +13,8 @@
 #
 #   bench/medidor_bandeja.sh BINARY [--idle SECONDS] [--shots FOLDER]
 #
-# --shots also saves the tray (bandeja.png) and the popup opened by a click
-# on the icon (popup-bandeja.png) into FOLDER. Needs the packages of
+# --shots also saves the tray (bandeja.png, and bandeja-3x.png enlarged) and
+# the popup opened by a click on the icon (popup-bandeja.png) into FOLDER. Needs the packages of
 # `scripts/deps --shots`.
 set -euo pipefail
 
@@ -126,6 +126,7 @@ if [[ -n $shots ]]; then
   mkdir -p "$shots"
   largura=$(xdotool getdisplaygeometry | cut -d' ' -f1)
   import -window root -crop 180x24+$((largura - 180))+0 +repage "$shots/bandeja.png"
+  convert "$shots/bandeja.png" -scale 300% "$shots/bandeja-3x.png"
   # A click on the icon opens the popup under it.
   janela=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
   eval "$(xdotool getwindowgeometry --shell "$janela")"
