@@ -44,12 +44,17 @@ QLabel* vazio(const shell::Estado& e, const QPalette& paleta) {
   return l;
 }
 
+// Takes every widget out of `layout`. They are deleted later, not now: the
+// change that empties the content may come from a click on one of them,
+// whose handler is still running.
 void esvaziar(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) delete w;
-    if (QLayout* filho = item->layout()) {
-      esvaziar(filho);
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
     }
+    if (QLayout* filho = item->layout()) esvaziar(filho);
     delete item;
   }
 }
@@ -180,14 +185,22 @@ void Popup::reconstruirBanner() {
 void Popup::reconstruirAbas() {
   const auto lista = abas();
   const QSignalBlocker bloqueio(abasBarra_);
-  while (abasBarra_->count() > 0)
-    abasBarra_->removeTab(0);
-  int atual = 0;
-  for (std::size_t i = 0; i < lista.size(); ++i) {
-    abasBarra_->addTab(textoDaAba(lista[i]));
-    if (lista[i] == estado_.aba()) atual = static_cast<int>(i);
+  // The tabs are replaced only when they change: this may run while the tab
+  // bar is handling the click that selected a tab.
+  QStringList textos;
+  for (const Aba a : lista)
+    textos << textoDaAba(a);
+  QStringList atuais;
+  for (int i = 0; i < abasBarra_->count(); ++i)
+    atuais << abasBarra_->tabText(i);
+  if (textos != atuais) {
+    while (abasBarra_->count() > 0)
+      abasBarra_->removeTab(0);
+    for (const QString& t : textos)
+      abasBarra_->addTab(t);
   }
-  abasBarra_->setCurrentIndex(atual);
+  const auto it = std::find(lista.begin(), lista.end(), estado_.aba());
+  abasBarra_->setCurrentIndex(it == lista.end() ? 0 : static_cast<int>(it - lista.begin()));
 }
 
 void Popup::reconstruirConteudo() {

@@ -54,8 +54,7 @@ std::optional<double> lerLimite(const QString& texto, const QLocale& locale, dou
 
 // One alert row: its switch, its threshold field and the range it keeps to.
 struct Preferencias::Linha {
-  const Alerta& (Estado::*ler)() const;
-  void (Estado::*gravar)(Alerta);
+  std::string rotulo;
   double minimo;
   double maximo;
   QCheckBox* ligado = nullptr;
@@ -88,22 +87,18 @@ Preferencias::~Preferencias() = default;
 
 void Preferencias::montarAlertas(QVBoxLayout* col) {
   auto* grupo = secao(col, Textos::t("Alertas", "Alerts"));
-  struct Def {
-    std::string rotulo;
-    Linha linha;
-  };
-  const std::array<Def, 4> defs{{
-      {Textos::t("Semanal em", "Weekly at"), {&Estado::semanal80, &Estado::setSemanal80, 1, 100}},
-      {Textos::t("Semanal em", "Weekly at"), {&Estado::semanal95, &Estado::setSemanal95, 1, 100}},
-      {Textos::t("Ritmada semanal acima de", "Weekly pace above"),
-       {&Estado::ritmada, &Estado::setRitmada, 50, 300}},
-      {Textos::t("5 h em", "5 h at"), {&Estado::cincoH, &Estado::setCincoH, 1, 100}},
+  const std::array<Linha, 4> defs{{
+      {Textos::t("Semanal em", "Weekly at"), 1, 100},
+      {Textos::t("Semanal em", "Weekly at"), 1, 100},
+      {Textos::t("Ritmada semanal acima de", "Weekly pace above"), 50, 300},
+      {Textos::t("5 h em", "5 h at"), 1, 100},
   }};
+
   for (std::size_t i = 0; i < defs.size(); ++i) {
-    linhas_[i] = std::make_unique<Linha>(defs[i].linha);
+    linhas_[i] = std::make_unique<Linha>(defs[i]);
     Linha& l = *linhas_[i];
     auto* fila = new QHBoxLayout;
-    l.ligado = new QCheckBox(q(defs[i].rotulo));
+    l.ligado = new QCheckBox(q(l.rotulo));
     l.ligado->setObjectName(QStringLiteral("ligado-%1").arg(i));
     l.campo = new QLineEdit;
     l.campo->setObjectName(QStringLiteral("limite-%1").arg(i));
@@ -115,18 +110,20 @@ void Preferencias::montarAlertas(QVBoxLayout* col) {
     fila->addWidget(new QLabel(QStringLiteral("%")));
     grupo->addLayout(fila);
 
-    connect(l.ligado, &QCheckBox::toggled, this, [this, &l](bool ligado) {
-      Alerta a = (estado_.*l.ler)();
+    connect(l.ligado, &QCheckBox::toggled, this, [this, i](bool ligado) {
+      Alerta a = alerta(i);
       if (a.ligado == ligado) return;
       a.ligado = ligado;
-      (estado_.*l.gravar)(a);
+      gravarAlerta(i, a);
     });
-    connect(l.campo, &QLineEdit::editingFinished, this, [this, &l] {
-      Alerta a = (estado_.*l.ler)();
+    connect(l.campo, &QLineEdit::editingFinished, this, [this, i] {
+      const Linha& linha = *linhas_[i];
+      Alerta a = alerta(i);
       // Text the number format cannot read leaves the threshold as it was.
-      if (const auto v = lerLimite(l.campo->text(), QLocale(), l.minimo, l.maximo); v && *v != a.pct) {
+      if (const auto v = lerLimite(linha.campo->text(), QLocale(), linha.minimo, linha.maximo);
+          v && *v != a.pct) {
         a.pct = *v;
-        (estado_.*l.gravar)(a);
+        gravarAlerta(i, a);
       }
       mostrarAlertas();
     });
@@ -134,9 +131,36 @@ void Preferencias::montarAlertas(QVBoxLayout* col) {
   mostrarAlertas();
 }
 
+Alerta Preferencias::alerta(std::size_t linha) const {
+  switch (linha) {
+    case 0:
+      return estado_.semanal80();
+    case 1:
+      return estado_.semanal95();
+    case 2:
+      return estado_.ritmada();
+    default:
+      return estado_.cincoH();
+  }
+}
+
+void Preferencias::gravarAlerta(std::size_t linha, Alerta a) {
+  switch (linha) {
+    case 0:
+      return estado_.setSemanal80(a);
+    case 1:
+      return estado_.setSemanal95(a);
+    case 2:
+      return estado_.setRitmada(a);
+    default:
+      return estado_.setCincoH(a);
+  }
+}
+
 void Preferencias::mostrarAlertas() {
-  for (const auto& l : linhas_) {
-    const Alerta& a = (estado_.*l->ler)();
+  for (std::size_t i = 0; i < linhas_.size(); ++i) {
+    const auto& l = linhas_[i];
+    const Alerta a = alerta(i);
     const QSignalBlocker b(l->ligado);
     l->ligado->setChecked(a.ligado);
     l->campo->setEnabled(a.ligado);

@@ -52,6 +52,9 @@ class Preferencias : public QWidget {
   void montarLeitura(QVBoxLayout* col);
   void montarProvedores(QVBoxLayout* col);
   void montarSessao(QVBoxLayout* col);
+  // The alert of row `linha` (0 to 3), and setting it in Estado.
+  ajustes::Alerta alerta(std::size_t linha) const;
+  void gravarAlerta(std::size_t linha, ajustes::Alerta a);
   void mostrarAlertas();
   void mostrarIntervalo();
   void mostrarProvedores();
