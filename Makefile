@@ -20,10 +20,16 @@ build: deps
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Starts the meter. Until the desktop shell exists this is one full refresh
-# printed by the command-line front end.
+# Starts the desktop meter (tray icon and popup). Without a display there is
+# no desktop to show it on: one full refresh is printed instead.
 run: build
-	@$(BUILD)/app/cli/zn-usage status
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  exec $(BUILD)/app/medidor/varnel-medidor; \
+	else \
+	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset): the desktop meter needs one;"; \
+	  echo "make run: printing zn-usage status instead."; \
+	  exec $(BUILD)/app/cli/zn-usage status; \
+	fi
 
 # Unit tests under the address and undefined-behaviour sanitizers.
 asan: deps

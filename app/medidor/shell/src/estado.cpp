@@ -20,6 +20,7 @@ Estado::Opcoes Estado::opcoesPadrao() {
   o.novo = fabricaDoMedidor();
   o.agora = agora_do_sistema;
   o.sair = [] { QCoreApplication::exit(0); };
+  o.lancar = lancarDesanexado();
   return o;
 }
 
@@ -159,6 +160,15 @@ std::optional<Leitura> Estado::leitura(Provedor p) const {
       std::find_if(leituras_.begin(), leituras_.end(), [p](const Leitura& l) { return l.provedor == p; });
   if (it == leituras_.end()) return std::nullopt;
   return *it;
+}
+
+void Estado::abrirNoTerminal(Provedor p) {
+  if (opcoes_.lancar) shell::abrirNoTerminal(pastaSonda_, p, programa_de(p), opcoes_.lancar);
+}
+
+void Estado::abrirVarnel() {
+  if (!opcoes_.lancar) return;
+  if (const auto entrada = entradaDoVarnel()) abrirEntrada(*entrada, opcoes_.lancar);
 }
 
 void Estado::setLendo(bool lendo) {

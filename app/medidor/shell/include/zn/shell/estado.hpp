@@ -22,6 +22,7 @@
 #include "zn/ajustes/dominio.hpp"
 #include "zn/ajustes/preferencias.hpp"
 #include "zn/shell/aba.hpp"
+#include "zn/shell/entrega.hpp"
 #include "zn/shell/nucleo.hpp"
 #include "zn/usage/tipos.hpp"
 
@@ -49,10 +50,12 @@ class Estado : public QObject {
     std::function<void(std::vector<Aviso>)> enviar;
     // Ends the process after SIGTERM has stopped the core.
     std::function<void()> sair;
+    // Starts the terminal and the main application.
+    Lancar lancar;
   };
 
   // The XDG folders, the core's meter, the system clock, no alert receiver,
-  // and QCoreApplication::exit(0) after SIGTERM.
+  // QCoreApplication::exit(0) after SIGTERM, and detached processes.
   static Opcoes opcoesPadrao();
 
   // The start-up: reads the settings (copying them once from the former
@@ -103,6 +106,12 @@ class Estado : public QObject {
   void atualizar();
   // The latest reading of `p`, if there is one.
   std::optional<Leitura> leitura(Provedor p) const;
+  // Opens the provider's tool in the user's terminal inside pastaSonda, so
+  // the user can confirm the folder once; nothing happens when the tool is
+  // not found or the script cannot be written.
+  void abrirNoTerminal(Provedor p);
+  // Opens the main application from its desktop entry, when installed.
+  void abrirVarnel();
 
  signals:
   void leiturasChanged();

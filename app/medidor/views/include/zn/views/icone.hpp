@@ -1,0 +1,40 @@
+// The tray icon's image: a gauge glyph followed by the usage text, both in
+// the band's colour, or the plain glyph when there is no text.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QString>
+
+#include "zn/usage/tipos.hpp"
+
+namespace zn::views {
+
+// Sizes in logical pixels.
+inline constexpr int kAlturaIcone = 18;
+inline constexpr int kLadoGlifo = 13;
+inline constexpr int kVaoIcone = 3;
+inline constexpr int kFonteIcone = 12;
+
+// An image with the text that describes it to assistive technology.
+struct ImagemIcone {
+  QImage imagem;
+  QString descricao;
+};
+
+// The gauge glyph, kLadoGlifo square, painted in `cor`; described as "Medidor".
+ImagemIcone glifo(const QColor& cor, qreal escala = 1);
+
+// The glyph, a gap of kVaoIcone, then `texto` in a 12-pixel semibold font
+// whose digits all take the width of the widest one, so the image does not
+// change width as the figures change. kAlturaIcone high, both parts centred
+// vertically; described as "Medidor " followed by the text.
+ImagemIcone imagem(const QString& texto, const QColor& cor, qreal escala = 1);
+
+// What the tray shows for `icone` drawn on `paleta`: without text, the glyph
+// alone in the palette's own text colour (like any other tray glyph);
+// with text, imagem() in the band's colour for the palette's appearance.
+ImagemIcone imagemDoIcone(const Icone& icone, const QPalette& paleta, qreal escala = 1);
+
+}  // namespace zn::views

@@ -1,0 +1,30 @@
+// The shell's colours and type sizes as the views draw them: each dynamic
+// colour resolved against the palette it is drawn in.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+#include "zn/shell/cores.hpp"
+
+namespace zn::views {
+
+// Dark when the palette's window colour is dark, light otherwise.
+shell::Aparencia aparenciaDe(const QPalette& paleta);
+
+// `cor` with the components of the palette's appearance.
+QColor resolver(const shell::CorDinamica& cor, const QPalette& paleta);
+
+// `cor` at `opacidade` (0 to 1).
+QColor comOpacidade(QColor cor, double opacidade);
+
+// The secondary text colour: the palette's text half-way to its window.
+QColor secundaria(const QPalette& paleta);
+
+// The type sizes the views use, in logical pixels, from the application's
+// font: callout for primary lines, caption and caption2 for small print.
+enum class Estilo { callout, caption, caption2 };
+QFont fonte(Estilo estilo, QFont::Weight peso = QFont::Normal);
+
+}  // namespace zn::views

@@ -1,0 +1,63 @@
+#include "zn/views/bandeja.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPixmap>
+#include <QWidget>
+#include <cmath>
+
+#include "zn/shell/estado.hpp"
+#include "zn/shell/lingua.hpp"
+#include "zn/views/popup.hpp"
+
+namespace zn::views {
+
+Bandeja::Bandeja(shell::Estado& estado, QObject* parent) : QObject(parent), estado_(estado) {
+  auto* atualizar = menu_.addAction(QString());
+  connect(atualizar, &QAction::triggered, &estado_, &shell::Estado::atualizar);
+  connect(&menu_, &QMenu::aboutToShow, this, [this, atualizar] {
+    atualizar->setText(QString::fromStdString(shell::Textos::t("Atualizar", "Refresh")));
+    atualizar->setEnabled(!estado_.lendo());
+  });
+  menu_.addSeparator();
+  preencherMenu(menu_, estado_, [this] { emit preferenciasPedidas(); });
+  tray_.setContextMenu(&menu_);
+
+  connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason motivo) {
+    if (motivo == QSystemTrayIcon::Trigger) emit popupPedido(tray_.geometry());
+  });
+  connect(&estado_, &shell::Estado::iconeChanged, this, &Bandeja::redesenhar);
+  // The band colours depend on the palette: redraw when it changes.
+  qApp->installEventFilter(this);
+  redesenhar();
+}
+
+bool Bandeja::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == qApp && evento->type() == QEvent::ApplicationPaletteChange) redesenhar();
+  return QObject::eventFilter(objeto, evento);
+}
+
+void Bandeja::alargar() {
+  // An XEmbed tray gives each icon a square and Qt paints the icon into it,
+  // which would shrink the text to a few pixels. Qt's window for the icon
+  // is a plain top-level widget, and the tray hosts honour a wider one, so
+  // it is given the image's proportions at the tray's height.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() != QLatin1String("QSystemTrayIconSys")) continue;
+    const int altura = std::max(w->height(), kAlturaIcone);
+    const QSizeF logico = atual_.imagem.deviceIndependentSize();
+    const int largura =
+        std::max(altura, static_cast<int>(std::ceil(altura * logico.width() / logico.height())));
+    w->setMinimumSize(largura, altura);
+    w->resize(largura, altura);
+  }
+}
+
+void Bandeja::redesenhar() {
+  atual_ = imagemDoIcone(estado_.icone(), QApplication::palette(), qApp->devicePixelRatio());
+  tray_.setIcon(QIcon(QPixmap::fromImage(atual_.imagem)));
+  tray_.setToolTip(atual_.descricao);
+  alargar();
+}
+
+}  // namespace zn::views
