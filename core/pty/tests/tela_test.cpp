@@ -133,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "b"},
                     "a\xEF\xBF\xBD"
                     "b"},
+        // A control inside a broken sequence: the same text however the writes fall.
+        Transcricao{"BrokenSequenceBeforeAControl", {std::string("_\xC0\0H", 4)}, "_\xEF\xBF\xBDH"},
+        Transcricao{
+            "BrokenSequenceBeforeAControlInALaterWrite", {"_", std::string("\xC0\0H", 3)}, "_\xEF\xBF\xBDH"},
         // Trailing blanks and blank rows at the bottom are left out.
         Transcricao{"TrailingBlanksDropped", {"abc   \r\n\r\n\r\nx   \r\n\r\n   "}, "abc\n\n\nx"}),
     [](const ::testing::TestParamInfo<Transcricao>& p) { return std::string(p.param.nome); });

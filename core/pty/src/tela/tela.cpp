@@ -12,6 +12,7 @@
 #include "../utf8/cauda.hpp"
 #include "cadeias.hpp"
 #include "grade.hpp"
+#include "zn/texto.hpp"
 
 namespace zn {
 namespace {
@@ -102,6 +103,17 @@ struct Tela::Impl {
 
   static void saida(const char* bytes, std::size_t n, void* user) { de(user).respostas.append(bytes, n); }
 
+  // libvterm's decoder carries a broken sequence over to the next write, so
+  // the same stream cut in other places would draw other text: it is given
+  // well-formed text only, each invalid sequence already one U+FFFD.
+  void escrever_completo(std::string_view bytes) {
+    if (utf8_valido(bytes)) {
+      escrever(bytes);
+    } else {
+      escrever(utf8_lossy(bytes));
+    }
+  }
+
   void escrever(std::string_view bytes) {
     while (!bytes.empty()) {
       std::size_t n = std::min(bytes.size(), kFatia);
@@ -158,14 +170,14 @@ void Tela::alimentar(std::string_view bytes) {
   bytes = t.filtro.filtrar(bytes);
   if (t.incompleto.empty()) {
     const std::size_t cauda = utf8::cauda_incompleta(bytes);
-    t.escrever(bytes.substr(0, bytes.size() - cauda));
+    t.escrever_completo(bytes.substr(0, bytes.size() - cauda));
     t.incompleto.assign(bytes.substr(bytes.size() - cauda));
     return;
   }
   std::string junto = std::move(t.incompleto);
   junto.append(bytes);
   const std::size_t cauda = utf8::cauda_incompleta(junto);
-  t.escrever(std::string_view(junto).substr(0, junto.size() - cauda));
+  t.escrever_completo(std::string_view(junto).substr(0, junto.size() - cauda));
   t.incompleto = junto.substr(junto.size() - cauda);
 }
 
