@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a\x1b_junk\x1b[2;1Hb\x1b_x\x18"
                      "c"},
                     "a\nbc"},
+        Transcricao{"StringOpenedByTheEscThatEndsAnotherSplitThere", {"a\x1b_x\x1b", "^pm\x1b\\b"}, "ab"},
         Transcricao{"InvalidUtf8BecomesReplacement",
                     {"a\xFF"
                      "b"},
