@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "c"},
                     "a\nbc"},
         Transcricao{"StringOpenedByTheEscThatEndsAnotherSplitThere", {"a\x1b_x\x1b", "^pm\x1b\\b"}, "ab"},
+        // libvterm holds 16 parameters per sequence and crashes on a 17th.
+        Transcricao{"SixteenParametersAreKept", {"\x1b[2;3" + rep(14, ";0") + "Hx"}, "\n  x"},
+        Transcricao{"SeventeenParametersDropTheSequence", {"a\x1b[" + rep(16, ";") + "mb"}, "ab"},
+        Transcricao{"TooManyParametersAcrossWrites", {"a\x1b[1", rep(9, ":1"), rep(9, ";"), "2Hb"}, "ab"},
         Transcricao{"InvalidUtf8BecomesReplacement",
                     {"a\xFF"
                      "b"},

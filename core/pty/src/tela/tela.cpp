@@ -12,6 +12,7 @@
 #include "../utf8/cauda.hpp"
 #include "cadeias.hpp"
 #include "grade.hpp"
+#include "parametros.hpp"
 #include "zn/texto.hpp"
 
 namespace zn {
@@ -50,6 +51,7 @@ struct Tela::Impl {
   VTermPos esperado{0, 0};
   VTermPos ultimo{-1, -1};
   tela::FiltroDeCadeias filtro;
+  tela::LimiteDeParametros limite;
   std::string incompleto;  // an unfinished UTF-8 character held back
   std::string respostas;
 
@@ -167,7 +169,7 @@ Tela& Tela::operator=(Tela&&) noexcept = default;
 
 void Tela::alimentar(std::string_view bytes) {
   Impl& t = *impl_;
-  bytes = t.filtro.filtrar(bytes);
+  bytes = t.limite.filtrar(t.filtro.filtrar(bytes));
   if (t.incompleto.empty()) {
     const std::size_t cauda = utf8::cauda_incompleta(bytes);
     t.escrever_completo(bytes.substr(0, bytes.size() - cauda));
