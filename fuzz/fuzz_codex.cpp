@@ -36,9 +36,16 @@ void verificar(const zn::LeituraCodex& l, std::int64_t agora) {
   }
 }
 
+// A memory-backed folder where there is one: rewriting a file on a disk file
+// system costs more than everything else an input does.
+fs::path pasta_rapida() {
+  std::error_code ec;
+  return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 // One session folder per process, holding one log that each input replaces.
 struct Sessoes {
-  fs::path raiz = fs::temp_directory_path() / ("zn_fuzz_codex_" + std::to_string(::getpid()));
+  fs::path raiz = pasta_rapida() / ("zn_fuzz_codex_" + std::to_string(::getpid()));
   fs::path log = raiz / "2025/12/06/rollout-2025-12-06T10-00-00-fuzz.jsonl";
   Sessoes() { fs::create_directories(log.parent_path()); }
   ~Sessoes() {
