@@ -129,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "c"},
                     "a\nbc"},
         Transcricao{"StringOpenedByTheEscThatEndsAnotherSplitThere", {"a\x1b_x\x1b", "^pm\x1b\\b"}, "ab"},
+        Transcricao{"C1ControlsWrittenAsCharactersAreDropped",
+                    {"\n\xC2\x82x\xC2\x9B"
+                     "2Jy"},
+                    "\nx2Jy"},
+        Transcricao{"C1ControlAfterAWriteBoundary",
+                    {"ab",
+                     "\xC2\x82"
+                     "c"},
+                    "abc"},
         // libvterm holds 16 parameters per sequence and crashes on a 17th.
         Transcricao{"SixteenParametersAreKept", {"\x1b[2;3" + rep(14, ";0") + "Hx"}, "\n  x"},
         Transcricao{"SeventeenParametersDropTheSequence", {"a\x1b[" + rep(16, ";") + "mb"}, "ab"},

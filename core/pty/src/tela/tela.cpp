@@ -107,13 +107,37 @@ struct Tela::Impl {
 
   // libvterm's decoder carries a broken sequence over to the next write, so
   // the same stream cut in other places would draw other text: it is given
-  // well-formed text only, each invalid sequence already one U+FFFD.
+  // well-formed text only, each invalid sequence already one U+FFFD. C1
+  // controls written as characters (U+0080 to U+009F) are dropped: libvterm
+  // draws them as glyphs of width -1, moving the cursor backwards.
   void escrever_completo(std::string_view bytes) {
-    if (utf8_valido(bytes)) {
+    if (utf8_valido(bytes) && !tem_c1(bytes)) {
       escrever(bytes);
     } else {
-      escrever(utf8_lossy(bytes));
+      escrever(sem_c1(utf8_lossy(bytes)));
     }
+  }
+
+  // In well-formed UTF-8, 0xC2 is always a lead byte.
+  static bool c1_em(std::string_view s, std::size_t i) {
+    return s[i] == '\xC2' && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+  }
+  static bool tem_c1(std::string_view s) {
+    for (std::size_t i = s.find('\xC2'); i != std::string_view::npos; i = s.find('\xC2', i + 1))
+      if (c1_em(s, i)) return true;
+    return false;
+  }
+  static std::string sem_c1(std::string s) {
+    std::size_t fim = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (c1_em(s, i)) {
+        ++i;
+        continue;
+      }
+      s[fim++] = s[i];
+    }
+    s.resize(fim);
+    return s;
   }
 
   void escrever(std::string_view bytes) {
