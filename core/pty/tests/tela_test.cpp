@@ -142,6 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
         Transcricao{"SixteenParametersAreKept", {"\x1b[2;3" + rep(14, ";0") + "Hx"}, "\n  x"},
         Transcricao{"SeventeenParametersDropTheSequence", {"a\x1b[" + rep(16, ";") + "mb"}, "ab"},
         Transcricao{"TooManyParametersAcrossWrites", {"a\x1b[1", rep(9, ":1"), rep(9, ";"), "2Hb"}, "ab"},
+        // libvterm's REP never ends when what it would repeat has no width.
+        Transcricao{"RepeatRepeatsTheLastCharacter", {"ab\x1b[3bc"}, "abbbbc"},
+        Transcricao{"RepeatAfterAWriteBoundary", {"ab\x1b[", "3", "b", "c"}, "abbbbc"},
+        Transcricao{"RepeatWithNothingBeforeIsIgnored", {"\x1b[b", "x\x1b#8\x1b[2Jy"}, " y"},
+        Transcricao{"RepeatAfterTheScreenTestPatternOnly", {"\x1b#8\x1b[2J\x1b[H\x1b[3bz"}, "z"},
+        Transcricao{"RepeatOfAMarkWithNothingToJoinIsIgnored", {"a\x1b[5C" + kAgudo + "\x1b[3bz"}, "a     z"},
         Transcricao{"InvalidUtf8BecomesReplacement",
                     {"a\xFF"
                      "b"},

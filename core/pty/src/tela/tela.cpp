@@ -12,7 +12,7 @@
 #include "../utf8/cauda.hpp"
 #include "cadeias.hpp"
 #include "grade.hpp"
-#include "parametros.hpp"
+#include "sequencias.hpp"
 #include "zn/texto.hpp"
 
 namespace zn {
@@ -51,7 +51,11 @@ struct Tela::Impl {
   VTermPos esperado{0, 0};
   VTermPos ultimo{-1, -1};
   tela::FiltroDeCadeias filtro;
-  tela::LimiteDeParametros limite;
+  tela::GuardaDeSequencias guarda;
+  // Width of the last glyph of text, which libvterm's REP repeats; DECALN's
+  // glyphs do not count.
+  int ultima_largura = 0;
+  bool alinhando = false;
   std::string incompleto;  // an unfinished UTF-8 character held back
   std::string respostas;
 
@@ -67,6 +71,7 @@ struct Tela::Impl {
       t.grade().marcar_quebra(pos.row - 1);
     }
     t.grade().escrever(pos.row, pos.col, info->chars, info->width, info->protected_cell);
+    if (!t.alinhando) t.ultima_largura = info->width;
     t.ultimo = pos;
     t.esperado = {pos.row, pos.col + std::max(info->width, 1)};
     return 1;
@@ -140,7 +145,42 @@ struct Tela::Impl {
     return s;
   }
 
+  // Hands the bytes to libvterm through the guard, in runs: a REP is written
+  // on its own after what precedes it has been drawn, so that the width it
+  // would repeat is known.
   void escrever(std::string_view bytes) {
+    using Acao = tela::GuardaDeSequencias::Acao;
+    std::size_t inicio = 0;  // first byte not handed over yet
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (guarda.em_texto()) {
+        i = bytes.find('\x1b', i);
+        if (i == std::string_view::npos) break;
+      }
+      const Acao acao = guarda.passo(static_cast<unsigned char>(bytes[i]));
+      if (acao == Acao::passar) continue;
+      entregar(bytes.substr(inicio, i - inicio));
+      inicio = i + 1;
+      switch (acao) {
+        case Acao::cancelar:
+          entregar("\x18");
+          break;
+        case Acao::repetir:
+          entregar(ultima_largura >= 1 ? bytes.substr(i, 1) : "\x18");
+          break;
+        case Acao::alinhar:
+          alinhando = true;
+          entregar(bytes.substr(i, 1));
+          alinhando = false;
+          break;
+        case Acao::descartar:
+        case Acao::passar:
+          break;
+      }
+    }
+    entregar(bytes.substr(inicio));
+  }
+
+  void entregar(std::string_view bytes) {
     while (!bytes.empty()) {
       std::size_t n = std::min(bytes.size(), kFatia);
       if (n < bytes.size()) {
@@ -193,7 +233,7 @@ Tela& Tela::operator=(Tela&&) noexcept = default;
 
 void Tela::alimentar(std::string_view bytes) {
   Impl& t = *impl_;
-  bytes = t.limite.filtrar(t.filtro.filtrar(bytes));
+  bytes = t.filtro.filtrar(bytes);
   if (t.incompleto.empty()) {
     const std::size_t cauda = utf8::cauda_incompleta(bytes);
     t.escrever_completo(bytes.substr(0, bytes.size() - cauda));
