@@ -98,8 +98,14 @@ std::string tela_uso(const std::string& tipo) {
   return tipo == "antigravity" ? tela_antigravity(pct) : tela_claude(pct);
 }
 
+// The screen drawn unless something says otherwise.
+std::string tipo_padrao(const std::string& nome) {
+  return env("ZN_FALSO_TELA", nome == "agy" ? "antigravity" : "claude");
+}
+
 // The mode and screen of the script file, when ZN_FALSO_ROTEIRO names a
-// folder holding one for this program.
+// folder holding one for this program; a file without a screen means the
+// usual one.
 void ler_roteiro(const std::string& nome, std::string& modo, std::string& tipo) {
   const std::string pasta = env("ZN_FALSO_ROTEIRO", "");
   if (pasta.empty()) return;
@@ -107,7 +113,7 @@ void ler_roteiro(const std::string& nome, std::string& modo, std::string& tipo) 
   std::string m, t;
   if (!(f >> m)) return;
   modo = m;
-  if (f >> t) tipo = t;
+  tipo = f >> t ? t : tipo_padrao(nome);
 }
 
 void inundar() {
@@ -123,7 +129,7 @@ const char* const kDialogo = "\x1b[2J\x1b[H Do you trust this folder?\r\n 1. Yes
 int main(int, char** argv) {
   std::string modo = env("ZN_FALSO_MODO", "normal");
   const std::string nome = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
-  std::string tipo = env("ZN_FALSO_TELA", nome == "agy" ? "antigravity" : "claude");
+  std::string tipo = tipo_padrao(nome);
   ler_roteiro(nome, modo, tipo);
   registrar("inicio " + std::to_string(::getpid()));
 
