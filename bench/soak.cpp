@@ -271,15 +271,18 @@ int main(int argc, char** argv) {
     prefs.provedores = {zn::Provedor::codex, zn::Provedor::claude, zn::Provedor::antigravity};
     const auto medidor = zn::Medidor::novo((raiz / "varnel.db").string(), (raiz / "sonda").string(), prefs);
 
-    // Warm-up: both tools started, the database and the caches in use.
-    constexpr int kAquecimento = 3;
-    for (int i = 0; i < kAquecimento; ++i)
-      (void)medidor->atualizar();
-    inicio = medir();
-    imprimir("inicio (apos aquecimento)", inicio);
-
     {
       Interface outra(medidor);
+      // Warm-up: every quick behaviour once (the hanging ones cost 30 s),
+      // so the buffers and caches a long run uses are there at the start;
+      // it ends with both tools running, as the run does.
+      for (const char* roteiro : {"rajada", "cair", "confiar_final", "normal quebrada", "normal", "normal"}) {
+        roteirizar(roteiro, roteiro);
+        (void)medidor->atualizar();
+      }
+      inicio = medir();
+      imprimir("inicio (apos aquecimento)", inicio);
+
       for (int i = 0; i < o.rodadas; ++i) {
         // The last refreshes leave both tools running, as at the start.
         const bool final = i >= o.rodadas - 2;
@@ -312,10 +315,10 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(o.intervalo);
       }
+      fim = medir();
+      imprimir("fim", fim);
       outra.imprimir();
     }
-    fim = medir();
-    imprimir("fim", fim);
     medidor->encerrar();
   }
   const Recursos depois = medir();
