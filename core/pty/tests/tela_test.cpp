@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         Transcricao{"SlicesOfALargeWriteKeepCharactersWhole", {rep(5000, kAcento)}, rep(5000, kAcento)},
         Transcricao{"CombiningMark", {"e" + kAgudo + "x"}, "e" + kAgudo + "x"},
         Transcricao{"CombiningMarkInALaterWrite", {"\x1b[2;1He", kAgudo}, "\ne" + kAgudo},
+        Transcricao{"CombiningMarkCutInTwoOnTheLastColumn",
+                    {std::string(119, '.') + "e\xCC", "\x81!"},
+                    std::string(119, '.') + "e" + kAgudo + "!"},
         // Unknown or ignored input.
         Transcricao{"UnknownSequencesAreIgnored",
                     {"a\x1b[?9999h\x1b]7717;120;200\x07\x1bP+q544e\x1b\\\x1b[999z\x1b[38;2;1;2;3mb\x1b[0m"},

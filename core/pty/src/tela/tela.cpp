@@ -56,7 +56,7 @@ struct Tela::Impl {
   // glyphs do not count.
   int ultima_largura = 0;
   bool alinhando = false;
-  std::string incompleto;  // an unfinished UTF-8 character held back
+  std::string incompleto;  // an unfinished UTF-8 character held back, and the one before it
   std::string respostas;
 
   static Impl& de(void* user) { return *static_cast<Impl*>(user); }
@@ -231,18 +231,38 @@ Tela::~Tela() = default;
 Tela::Tela(Tela&&) noexcept = default;
 Tela& Tela::operator=(Tela&&) noexcept = default;
 
+namespace {
+
+// How many bytes at the end of `bytes` wait for the next write: an unfinished
+// character and the character before it. A combining mark cut in two then
+// reaches libvterm in the same write as its base, which libvterm needs to
+// join them when the base sits in the last column.
+std::size_t a_reter(std::string_view bytes) {
+  const std::size_t cauda = utf8::cauda_incompleta(bytes);
+  if (cauda == 0) return 0;
+  std::size_t inicio = bytes.size() - cauda;
+  const std::size_t limite = inicio >= 4 ? inicio - 4 : 0;
+  while (inicio > limite) {
+    --inicio;
+    if ((static_cast<unsigned char>(bytes[inicio]) & 0xC0) != 0x80) break;
+  }
+  return bytes.size() - inicio;
+}
+
+}  // namespace
+
 void Tela::alimentar(std::string_view bytes) {
   Impl& t = *impl_;
   bytes = t.filtro.filtrar(bytes);
   if (t.incompleto.empty()) {
-    const std::size_t cauda = utf8::cauda_incompleta(bytes);
+    const std::size_t cauda = a_reter(bytes);
     t.escrever_completo(bytes.substr(0, bytes.size() - cauda));
     t.incompleto.assign(bytes.substr(bytes.size() - cauda));
     return;
   }
   std::string junto = std::move(t.incompleto);
   junto.append(bytes);
-  const std::size_t cauda = utf8::cauda_incompleta(junto);
+  const std::size_t cauda = a_reter(junto);
   t.escrever_completo(std::string_view(junto).substr(0, junto.size() - cauda));
   t.incompleto = junto.substr(junto.size() - cauda);
 }
