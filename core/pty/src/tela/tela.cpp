@@ -240,12 +240,16 @@ namespace {
 std::size_t a_reter(std::string_view bytes) {
   const std::size_t cauda = utf8::cauda_incompleta(bytes);
   if (cauda == 0) return 0;
-  std::size_t inicio = bytes.size() - cauda;
-  const std::size_t limite = inicio >= 4 ? inicio - 4 : 0;
+  const std::size_t fim = bytes.size() - cauda;
+  std::size_t inicio = fim;
+  const std::size_t limite = fim >= 4 ? fim - 4 : 0;
   while (inicio > limite) {
     --inicio;
     if ((static_cast<unsigned char>(bytes[inicio]) & 0xC0) != 0x80) break;
   }
+  // Bytes that are no character stay out: they are U+FFFD whatever follows.
+  const std::string_view antes = bytes.substr(inicio, fim - inicio);
+  if (antes.empty() || !utf8_valido(antes) || contar_caracteres(antes) != 1) return cauda;
   return bytes.size() - inicio;
 }
 
