@@ -3,10 +3,11 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test run asan tsan format clean
+.PHONY: all deps build test run asan tsan fuzz format clean
 
 all: build
 
@@ -44,8 +45,29 @@ tsan: deps
 	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
 	@ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L concurrency --no-tests=error
 
+# The libFuzzer targets, built with clang and the address and undefined-
+# behaviour sanitizers, each run for FUZZ_SECONDS from its seed corpus
+# (fuzz/corpus/<target>) plus what earlier runs found ($(BUILD_FUZZ)/corpus).
+# Inputs that crash are kept in $(BUILD_FUZZ)/crashes.
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?= fuzz_claude fuzz_antigravity fuzz_codex fuzz_tela fuzz_scrollback
+fuzz: deps
+	@cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZN_FUZZ=ON -DZN_TESTS=OFF -DZN_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@mkdir -p $(BUILD_FUZZ)/crashes
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(BUILD_FUZZ)/corpus/$$t; \
+	  $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(BUILD_FUZZ)/crashes/$$t- $(BUILD_FUZZ)/corpus/$$t fuzz/corpus/$$t \
+	    >$(BUILD_FUZZ)/$$t.log 2>&1; rc=$$?; \
+	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $(BUILD_FUZZ)/$$t.log; \
+	  if [ $$rc -ne 0 ]; then tail -n 40 $(BUILD_FUZZ)/$$t.log; exit 1; fi; \
+	done
+
 format:
 	@git ls-files '*.cpp' '*.hpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)
+	@rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

@@ -115,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         Transcricao{"SlicesOfALargeWriteKeepCharactersWhole", {rep(5000, kAcento)}, rep(5000, kAcento)},
         Transcricao{"CombiningMark", {"e" + kAgudo + "x"}, "e" + kAgudo + "x"},
         Transcricao{"CombiningMarkInALaterWrite", {"\x1b[2;1He", kAgudo}, "\ne" + kAgudo},
+        Transcricao{"BrokenBytesBeforeAnUnfinishedCharacterAreShownAtOnce",
+                    {"\xFF\xB1\xB1\xF2"},
+                    "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        Transcricao{"CombiningMarkCutInTwoOnTheLastColumn",
+                    {std::string(119, '.') + "e\xCC", "\x81!"},
+                    std::string(119, '.') + "e" + kAgudo + "!"},
         // Unknown or ignored input.
         Transcricao{"UnknownSequencesAreIgnored",
                     {"a\x1b[?9999h\x1b]7717;120;200\x07\x1bP+q544e\x1b\\\x1b[999z\x1b[38;2;1;2;3mb\x1b[0m"},
@@ -128,11 +134,35 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a\x1b_junk\x1b[2;1Hb\x1b_x\x18"
                      "c"},
                     "a\nbc"},
+        Transcricao{"StringOpenedByTheEscThatEndsAnotherSplitThere", {"a\x1b_x\x1b", "^pm\x1b\\b"}, "ab"},
+        Transcricao{"C1ControlsWrittenAsCharactersAreDropped",
+                    {"\n\xC2\x82x\xC2\x9B"
+                     "2Jy"},
+                    "\nx2Jy"},
+        Transcricao{"C1ControlAfterAWriteBoundary",
+                    {"ab",
+                     "\xC2\x82"
+                     "c"},
+                    "abc"},
+        // libvterm holds 16 parameters per sequence and crashes on a 17th.
+        Transcricao{"SixteenParametersAreKept", {"\x1b[2;3" + rep(14, ";0") + "Hx"}, "\n  x"},
+        Transcricao{"SeventeenParametersDropTheSequence", {"a\x1b[" + rep(16, ";") + "mb"}, "ab"},
+        Transcricao{"TooManyParametersAcrossWrites", {"a\x1b[1", rep(9, ":1"), rep(9, ";"), "2Hb"}, "ab"},
+        // libvterm's REP never ends when what it would repeat has no width.
+        Transcricao{"RepeatRepeatsTheLastCharacter", {"ab\x1b[3bc"}, "abbbbc"},
+        Transcricao{"RepeatAfterAWriteBoundary", {"ab\x1b[", "3", "b", "c"}, "abbbbc"},
+        Transcricao{"RepeatWithNothingBeforeIsIgnored", {"\x1b[b", "x\x1b#8\x1b[2Jy"}, " y"},
+        Transcricao{"RepeatAfterTheScreenTestPatternOnly", {"\x1b#8\x1b[2J\x1b[H\x1b[3bz"}, "z"},
+        Transcricao{"RepeatOfAMarkWithNothingToJoinIsIgnored", {"a\x1b[5C" + kAgudo + "\x1b[3bz"}, "a     z"},
         Transcricao{"InvalidUtf8BecomesReplacement",
                     {"a\xFF"
                      "b"},
                     "a\xEF\xBF\xBD"
                     "b"},
+        // A control inside a broken sequence: the same text however the writes fall.
+        Transcricao{"BrokenSequenceBeforeAControl", {std::string("_\xC0\0H", 4)}, "_\xEF\xBF\xBDH"},
+        Transcricao{
+            "BrokenSequenceBeforeAControlInALaterWrite", {"_", std::string("\xC0\0H", 3)}, "_\xEF\xBF\xBDH"},
         // Trailing blanks and blank rows at the bottom are left out.
         Transcricao{"TrailingBlanksDropped", {"abc   \r\n\r\n\r\nx   \r\n\r\n   "}, "abc\n\n\nx"}),
     [](const ::testing::TestParamInfo<Transcricao>& p) { return std::string(p.param.nome); });

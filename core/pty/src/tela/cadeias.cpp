@@ -32,18 +32,16 @@ std::string_view FiltroDeCadeias::filtrar(std::string_view bytes) {
       esc_antes_ = true;
       return saida_;
     }
-    if (dentro_) {
-      // ESC \ ends the string; any other ESC starts a new sequence.
+    // Inside a string, ESC \ ends it; any other ESC ends it too and starts
+    // a new sequence, which may open the next string.
+    if (dentro_ && bytes[0] == '\\') {
       dentro_ = false;
-      if (bytes[0] == '\\') {
-        i = 1;
-      } else {
-        saida_ += kEsc;
-      }
+      i = 1;
     } else if (abre_cadeia(bytes[0])) {
       dentro_ = true;
       i = 1;
     } else {
+      dentro_ = false;
       saida_ += kEsc;
     }
   }

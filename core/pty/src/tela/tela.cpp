@@ -12,6 +12,8 @@
 #include "../utf8/cauda.hpp"
 #include "cadeias.hpp"
 #include "grade.hpp"
+#include "sequencias.hpp"
+#include "zn/texto.hpp"
 
 namespace zn {
 namespace {
@@ -49,7 +51,12 @@ struct Tela::Impl {
   VTermPos esperado{0, 0};
   VTermPos ultimo{-1, -1};
   tela::FiltroDeCadeias filtro;
-  std::string incompleto;  // an unfinished UTF-8 character held back
+  tela::GuardaDeSequencias guarda;
+  // Width of the last glyph of text, which libvterm's REP repeats; DECALN's
+  // glyphs do not count.
+  int ultima_largura = 0;
+  bool alinhando = false;
+  std::string incompleto;  // an unfinished UTF-8 character held back, and the one before it
   std::string respostas;
 
   static Impl& de(void* user) { return *static_cast<Impl*>(user); }
@@ -64,6 +71,7 @@ struct Tela::Impl {
       t.grade().marcar_quebra(pos.row - 1);
     }
     t.grade().escrever(pos.row, pos.col, info->chars, info->width, info->protected_cell);
+    if (!t.alinhando) t.ultima_largura = info->width;
     t.ultimo = pos;
     t.esperado = {pos.row, pos.col + std::max(info->width, 1)};
     return 1;
@@ -102,7 +110,77 @@ struct Tela::Impl {
 
   static void saida(const char* bytes, std::size_t n, void* user) { de(user).respostas.append(bytes, n); }
 
+  // libvterm's decoder carries a broken sequence over to the next write, so
+  // the same stream cut in other places would draw other text: it is given
+  // well-formed text only, each invalid sequence already one U+FFFD. C1
+  // controls written as characters (U+0080 to U+009F) are dropped: libvterm
+  // draws them as glyphs of width -1, moving the cursor backwards.
+  void escrever_completo(std::string_view bytes) {
+    if (utf8_valido(bytes) && !tem_c1(bytes)) {
+      escrever(bytes);
+    } else {
+      escrever(sem_c1(utf8_lossy(bytes)));
+    }
+  }
+
+  // In well-formed UTF-8, 0xC2 is always a lead byte.
+  static bool c1_em(std::string_view s, std::size_t i) {
+    return s[i] == '\xC2' && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+  }
+  static bool tem_c1(std::string_view s) {
+    for (std::size_t i = s.find('\xC2'); i != std::string_view::npos; i = s.find('\xC2', i + 1))
+      if (c1_em(s, i)) return true;
+    return false;
+  }
+  static std::string sem_c1(std::string s) {
+    std::size_t fim = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (c1_em(s, i)) {
+        ++i;
+        continue;
+      }
+      s[fim++] = s[i];
+    }
+    s.resize(fim);
+    return s;
+  }
+
+  // Hands the bytes to libvterm through the guard, in runs: a REP is written
+  // on its own after what precedes it has been drawn, so that the width it
+  // would repeat is known.
   void escrever(std::string_view bytes) {
+    using Acao = tela::GuardaDeSequencias::Acao;
+    std::size_t inicio = 0;  // first byte not handed over yet
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (guarda.em_texto()) {
+        i = bytes.find('\x1b', i);
+        if (i == std::string_view::npos) break;
+      }
+      const Acao acao = guarda.passo(static_cast<unsigned char>(bytes[i]));
+      if (acao == Acao::passar) continue;
+      entregar(bytes.substr(inicio, i - inicio));
+      inicio = i + 1;
+      switch (acao) {
+        case Acao::cancelar:
+          entregar("\x18");
+          break;
+        case Acao::repetir:
+          entregar(ultima_largura >= 1 ? bytes.substr(i, 1) : "\x18");
+          break;
+        case Acao::alinhar:
+          alinhando = true;
+          entregar(bytes.substr(i, 1));
+          alinhando = false;
+          break;
+        case Acao::descartar:
+        case Acao::passar:
+          break;
+      }
+    }
+    entregar(bytes.substr(inicio));
+  }
+
+  void entregar(std::string_view bytes) {
     while (!bytes.empty()) {
       std::size_t n = std::min(bytes.size(), kFatia);
       if (n < bytes.size()) {
@@ -153,19 +231,43 @@ Tela::~Tela() = default;
 Tela::Tela(Tela&&) noexcept = default;
 Tela& Tela::operator=(Tela&&) noexcept = default;
 
+namespace {
+
+// How many bytes at the end of `bytes` wait for the next write: an unfinished
+// character and the character before it. A combining mark cut in two then
+// reaches libvterm in the same write as its base, which libvterm needs to
+// join them when the base sits in the last column.
+std::size_t a_reter(std::string_view bytes) {
+  const std::size_t cauda = utf8::cauda_incompleta(bytes);
+  if (cauda == 0) return 0;
+  const std::size_t fim = bytes.size() - cauda;
+  std::size_t inicio = fim;
+  const std::size_t limite = fim >= 4 ? fim - 4 : 0;
+  while (inicio > limite) {
+    --inicio;
+    if ((static_cast<unsigned char>(bytes[inicio]) & 0xC0) != 0x80) break;
+  }
+  // Bytes that are no character stay out: they are U+FFFD whatever follows.
+  const std::string_view antes = bytes.substr(inicio, fim - inicio);
+  if (antes.empty() || !utf8_valido(antes) || contar_caracteres(antes) != 1) return cauda;
+  return bytes.size() - inicio;
+}
+
+}  // namespace
+
 void Tela::alimentar(std::string_view bytes) {
   Impl& t = *impl_;
   bytes = t.filtro.filtrar(bytes);
   if (t.incompleto.empty()) {
-    const std::size_t cauda = utf8::cauda_incompleta(bytes);
-    t.escrever(bytes.substr(0, bytes.size() - cauda));
+    const std::size_t cauda = a_reter(bytes);
+    t.escrever_completo(bytes.substr(0, bytes.size() - cauda));
     t.incompleto.assign(bytes.substr(bytes.size() - cauda));
     return;
   }
   std::string junto = std::move(t.incompleto);
   junto.append(bytes);
-  const std::size_t cauda = utf8::cauda_incompleta(junto);
-  t.escrever(std::string_view(junto).substr(0, junto.size() - cauda));
+  const std::size_t cauda = a_reter(junto);
+  t.escrever_completo(std::string_view(junto).substr(0, junto.size() - cauda));
   t.incompleto = junto.substr(junto.size() - cauda);
 }
 

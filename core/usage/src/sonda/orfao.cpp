@@ -36,13 +36,20 @@ std::string ultimo_componente(std::string_view caminho) {
 
 void matar_orfao(const fs::path& pasta, std::string_view rotulo, std::string_view programa) {
   const fs::path arquivo = pasta / (std::string(rotulo) + ".pid");
-  std::ifstream f(arquivo, std::ios::binary);
-  if (!f) return;
-  const std::string conteudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  f.close();
+  // Only a regular file: opening a FIFO would block, and reading a folder
+  // makes the stream throw.
+  std::error_code ec;
+  if (!fs::is_regular_file(arquivo, ec)) return;
+  std::string conteudo;
+  try {
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f) return;
+    conteudo.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return;  // a read error: the file says nothing
+  }
   const auto pid = ler_pid(conteudo);
   if (!pid) return;
-  std::error_code ec;
   fs::remove(arquivo, ec);
   if (*pid < 2) return;
 

@@ -153,6 +153,9 @@ std::optional<EstadoLeitura> Sonda::Impl::iniciar(Relogio::time_point prazo) {
   }
   std::error_code ec;
   fs::create_directories(pasta, ec);
+  // The tool runs in the folder. Without one the start fails here: spawning
+  // would report the missing folder as a missing program, a lasting mark.
+  if (!fs::is_directory(pasta, ec)) return EstadoLeitura::tempoEsgotado();
 
   SpawnSpec spec;
   spec.cwd = pasta.string();

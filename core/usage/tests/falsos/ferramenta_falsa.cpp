@@ -12,6 +12,15 @@
 //   ZN_FALSO_PCT    the used percentage drawn (default 15)
 //   ZN_FALSO_LOG    a file that gets one line per start ("inicio <pid>") and
 //                   per command typed ("comando /usage")
+//   ZN_FALSO_ROTEIRO  a folder; at start and again when "/usage" is entered,
+//                   the file named after the program ("claude", "agy") in it,
+//                   when there is one, gives the mode and optionally the
+//                   screen ("mudo", "normal quebrada"), so a test can change
+//                   the behaviour of a tool that keeps running. Modes that
+//                   only make sense there: cair (the tool aborts), rajada
+//                   (ZN_FALSO_RAJADA_KIB of output, default 1024, then the
+//                   usage screen); mudo and enxurrada then stop answering
+//                   or flood from that command on.
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -88,14 +98,39 @@ std::string tela_uso(const std::string& tipo) {
   return tipo == "antigravity" ? tela_antigravity(pct) : tela_claude(pct);
 }
 
+// The screen drawn unless something says otherwise.
+std::string tipo_padrao(const std::string& nome) {
+  return env("ZN_FALSO_TELA", nome == "agy" ? "antigravity" : "claude");
+}
+
+// The mode and screen of the script file, when ZN_FALSO_ROTEIRO names a
+// folder holding one for this program; a file without a screen means the
+// usual one.
+void ler_roteiro(const std::string& nome, std::string& modo, std::string& tipo) {
+  const std::string pasta = env("ZN_FALSO_ROTEIRO", "");
+  if (pasta.empty()) return;
+  std::ifstream f(pasta + "/" + nome);
+  std::string m, t;
+  if (!(f >> m)) return;
+  modo = m;
+  tipo = f >> t ? t : tipo_padrao(nome);
+}
+
+void inundar() {
+  const std::string linha(100, 'x');
+  for (unsigned n = 0;; ++n)
+    escrever(em(static_cast<int>(n % 200) + 1, 1) + linha);
+}
+
 const char* const kDialogo = "\x1b[2J\x1b[H Do you trust this folder?\r\n 1. Yes, proceed\r\n 2. No, exit";
 
 }  // namespace
 
 int main(int, char** argv) {
-  const std::string modo = env("ZN_FALSO_MODO", "normal");
+  std::string modo = env("ZN_FALSO_MODO", "normal");
   const std::string nome = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
-  const std::string tipo = env("ZN_FALSO_TELA", nome == "agy" ? "antigravity" : "claude");
+  std::string tipo = tipo_padrao(nome);
+  ler_roteiro(nome, modo, tipo);
   registrar("inicio " + std::to_string(::getpid()));
 
   if (modo == "ignora_term") {
@@ -112,11 +147,7 @@ int main(int, char** argv) {
     for (;;)
       ::pause();
   }
-  if (modo == "enxurrada") {
-    const std::string linha(100, 'x');
-    for (unsigned n = 0;; ++n)
-      escrever(em(static_cast<int>(n % 200) + 1, 1) + linha);
-  }
+  if (modo == "enxurrada") inundar();
   if (modo == "pergunta") {
     // Asks for the device attributes and waits for the answer, as some
     // terminal programs do before drawing anything.
@@ -151,7 +182,20 @@ int main(int, char** argv) {
     }
     registrar("comando " + digitado);
     if (digitado.find("/usage") != std::string::npos) {
+      ler_roteiro(nome, modo, tipo);
       if (modo == "sair") return 3;
+      if (modo == "cair") std::abort();
+      if (modo == "mudo") {
+        for (;;)
+          ::pause();
+      }
+      if (modo == "enxurrada") inundar();
+      if (modo == "rajada") {
+        const std::string linha(100, 'y');
+        const long kib = std::atol(env("ZN_FALSO_RAJADA_KIB", "1024").c_str());
+        for (long n = 0; n < kib * 10; ++n)
+          escrever(em(static_cast<int>(n % 200) + 1, 1) + linha);
+      }
       if (modo == "carregando" || modo == "carregando_sempre") {
         escrever("\x1b[2J" + em(2, 2) + "Settings:  Status   Config   \x1b[4mUsage\x1b[0m" + em(4, 2) +
                  "Loading usage data...");

@@ -1,0 +1,38 @@
+// Follows the byte stream on its way into libvterm 0.1.4 and points out the
+// sequences that would break it:
+//  - a control sequence (CSI) with more than 16 parameters: libvterm writes
+//    past its parameter array on the 17th and the process crashes;
+//  - REP (CSI Ps b) when no glyph of width 1 or more precedes it: libvterm
+//    repeats a glyph of width 0 by never moving the cursor, forever;
+//  - DECALN (ESC # 8), whose glyphs are not text that REP may repeat.
+#pragma once
+
+#include <cstdint>
+
+namespace zn::tela {
+
+class GuardaDeSequencias {
+ public:
+  enum class Acao : std::uint8_t {
+    passar,     // hand the byte to libvterm
+    cancelar,   // hand CAN instead: the sequence has too many parameters
+    descartar,  // drop it: the rest of a cancelled sequence
+    repetir,    // the final byte of a possible REP: hand it over only after a glyph
+    alinhar,    // the final byte of DECALN
+  };
+
+  // What to do with the next byte of the stream.
+  Acao passo(unsigned char c);
+
+  // Outside any escape or sequence: text up to the next ESC can pass unread.
+  bool em_texto() const noexcept { return estado_ == Estado::texto; }
+
+ private:
+  enum class Estado : std::uint8_t { texto, esc, csi, descartando };
+
+  Estado estado_ = Estado::texto;
+  unsigned separadores_ = 0;
+  unsigned char intermediario_ = 0;  // of an escape: the first one, 0xff for several
+};
+
+}  // namespace zn::tela
