@@ -13,6 +13,7 @@
 // reads when "/usage" is typed) and checks the state the meter reported for
 // it. A tool that hangs or floods costs the probe's 30-second time-out.
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "zn/usage/medidor.hpp"
 
@@ -70,12 +73,16 @@ bool ler_opcoes(int argc, char** argv, Opcoes& o) {
   return o.rodadas > 0 && !o.ferramenta.empty();
 }
 
-// What the process holds, read from /proc.
+// What the process holds, read from /proc, and how much of the memory is
+// SQLite's own (its page cache grows with the database up to its limit: a
+// soak never reaches the 30 days after which readings are pruned).
 struct Recursos {
   int descritores = 0;
   int threads = 0;
   int filhos = 0;
   long rss_kib = 0;
+  long sqlite_kib = 0;
+  long heap_kib = 0;  // allocated and not freed, all arenas
 };
 
 long campo_status(const std::string& nome) {
@@ -118,13 +125,17 @@ int contar_filhos() {
 }
 
 Recursos medir() {
-  return {contar_descritores(), static_cast<int>(campo_status("Threads")), contar_filhos(),
-          campo_status("VmRSS")};
+  return {contar_descritores(),
+          static_cast<int>(campo_status("Threads")),
+          contar_filhos(),
+          campo_status("VmRSS"),
+          static_cast<long>(sqlite3_memory_used() / 1024),
+          static_cast<long>(mallinfo2().uordblks / 1024)};
 }
 
 void imprimir(const char* quando, const Recursos& r) {
-  std::printf("%-28s descritores %3d  threads %3d  filhos %2d  rss %7ld KiB\n", quando, r.descritores,
-              r.threads, r.filhos, r.rss_kib);
+  std::printf("%-28s descritores %3d  threads %3d  filhos %2d  rss %7ld KiB (sqlite %5ld, heap %6ld KiB)\n",
+              quando, r.descritores, r.threads, r.filhos, r.rss_kib, r.sqlite_kib, r.heap_kib);
   std::fflush(stdout);
 }
 
@@ -331,8 +342,11 @@ int main(int argc, char** argv) {
   std::printf("estados diferentes do esperado: %d; leituras do codex sem as duas janelas: %d\n", divergencias,
               sem_janelas);
 
-  const double crescimento = 100.0 * static_cast<double>(fim.rss_kib - inicio.rss_kib) / inicio.rss_kib;
-  std::printf("rss: %+.1f%% do inicio ao fim\n", crescimento);
+  const auto pct = [&](long delta) { return 100.0 * static_cast<double>(delta) / inicio.rss_kib; };
+  const long delta_sqlite = fim.sqlite_kib - inicio.sqlite_kib;
+  const double crescimento = pct(fim.rss_kib - inicio.rss_kib - delta_sqlite);
+  std::printf("rss: %+.1f%% do inicio ao fim; %+ld KiB no SQLite; %+.1f%% fora dele; heap em uso %+ld KiB\n",
+              pct(fim.rss_kib - inicio.rss_kib), delta_sqlite, crescimento, fim.heap_kib - inicio.heap_kib);
   const bool estavel = fim.descritores == inicio.descritores && fim.threads == inicio.threads &&
                        fim.filhos == inicio.filhos && crescimento <= 5.0 &&
                        depois.descritores == antes.descritores && depois.threads == antes.threads &&

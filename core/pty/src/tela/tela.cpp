@@ -233,24 +233,39 @@ Tela& Tela::operator=(Tela&&) noexcept = default;
 
 namespace {
 
+bool continuacao(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Length of the decoding unit at the start of `s`: a whole character, or the
+// bytes one U+FFFD replaces (the longest start of a character, else one).
+std::size_t unidade(std::string_view s) {
+  const std::size_t maximo = std::min<std::size_t>(4, s.size());
+  for (std::size_t n = 1; n <= maximo; ++n)
+    if (utf8_valido(s.substr(0, n))) return n;
+  std::size_t n = std::min<std::size_t>(3, s.size());
+  while (n > 1 && utf8::cauda_incompleta(s.substr(0, n)) != n)
+    --n;
+  return n;
+}
+
 // How many bytes at the end of `bytes` wait for the next write: an unfinished
-// character and the character before it. A combining mark cut in two then
-// reaches libvterm in the same write as its base, which libvterm needs to
-// join them when the base sits in the last column.
+// character and the unit before it (a character, or what becomes one U+FFFD).
+// A combining mark cut in two then reaches libvterm in the same write as its
+// base, which libvterm needs to join them when the base sits in the last
+// column; and the units drawn do not depend on where the writes fall.
 std::size_t a_reter(std::string_view bytes) {
   const std::size_t cauda = utf8::cauda_incompleta(bytes);
   if (cauda == 0) return 0;
   const std::size_t fim = bytes.size() - cauda;
-  std::size_t inicio = fim;
-  const std::size_t limite = fim >= 4 ? fim - 4 : 0;
-  while (inicio > limite) {
-    --inicio;
-    if ((static_cast<unsigned char>(bytes[inicio]) & 0xC0) != 0x80) break;
-  }
-  // Bytes that are no character stay out: they are U+FFFD whatever follows.
-  const std::string_view antes = bytes.substr(inicio, fim - inicio);
-  if (antes.empty() || !utf8_valido(antes) || contar_caracteres(antes) != 1) return cauda;
-  return bytes.size() - inicio;
+  // Any byte but a continuation starts a unit; walk the units from one.
+  std::size_t k = fim >= 8 ? fim - 8 : 0;
+  while (k > 0 && continuacao(bytes[k]))
+    --k;
+  std::size_t ultima = fim;
+  for (std::size_t j = k; j < fim; j += unidade(bytes.substr(j, fim - j)))
+    ultima = j;
+  return bytes.size() - ultima;
 }
 
 }  // namespace
