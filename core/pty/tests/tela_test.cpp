@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and the "\" that end a device or title string. Each write here sits in a
 // buffer of exactly its size, so the address sanitizer sees such a read.
 TEST(Tela, ControlsInsideAStringTerminatorStayWithinTheWrite) {
-  for (const std::string escrita : {std::string("a\x1bP\x1b\x10\\b"), std::string("a\x1b]0;t\x1b\x7f\\b")}) {
+  for (const std::string& escrita : {std::string("a\x1bP\x1b\x10\\b"), std::string("a\x1b]0;t\x1b\x7f\\b")}) {
     const auto exata = std::make_unique<char[]>(escrita.size());
     std::memcpy(exata.get(), escrita.data(), escrita.size());
     Tela tela;
