@@ -22,8 +22,16 @@ void texto_valido(const std::string& texto, int linhas) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   const std::string_view bytes(reinterpret_cast<const char*>(dados), tamanho);
 
+  // The screen holds back an unfinished character at the end, with what
+  // came before it, until the next write shows how it goes on. Two CANs end
+  // the stream: the first closes a string left open (whose bytes are
+  // dropped), the second settles the character; neither draws anything.
+  constexpr std::string_view kFim = "\x18\x18";
+
   zn::Tela inteira;
   inteira.alimentar(bytes);
+  texto_valido(inteira.texto_atual(), zn::Tela::kLinhas);
+  inteira.alimentar(kFim);
   const std::string texto = inteira.texto_atual();
   texto_valido(texto, zn::Tela::kLinhas);
 
@@ -42,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     picada.alimentar(bytes.substr(pos, n));
     pos += n;
   }
+  picada.alimentar(kFim);
   ZN_EXIGIR(picada.texto_atual() == texto);
   ZN_EXIGIR(picada.respostas() == inteira.respostas());
 

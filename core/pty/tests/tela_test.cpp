@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
         Transcricao{"RepeatWithNothingBeforeIsIgnored", {"\x1b[b", "x\x1b#8\x1b[2Jy"}, " y"},
         Transcricao{"RepeatAfterTheScreenTestPatternOnly", {"\x1b#8\x1b[2J\x1b[H\x1b[3bz"}, "z"},
         Transcricao{"RepeatOfAMarkWithNothingToJoinIsIgnored", {"a\x1b[5C" + kAgudo + "\x1b[3bz"}, "a     z"},
+        // libvterm reads past the write on controls between ESC and the "\" that ends a string.
+        Transcricao{"ControlInsideTheTerminatorOfADeviceString", {"a\x1bP\x1b\x10\\b"}, "ab"},
+        Transcricao{
+            "ControlInsideTheTerminatorOfADeviceStringAcrossWrites", {"a\x1bP", "\x1b\x10", "\\b"}, "ab"},
+        Transcricao{
+            "ControlsInsideTheTerminatorOfATitleAcrossWrites", {"a\x1b]0;t\x1b", "\x7f\n", "\\b"}, "ab"},
         Transcricao{"InvalidUtf8BecomesReplacement",
                     {"a\xFF"
                      "b"},
@@ -173,6 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing blanks and blank rows at the bottom are left out.
         Transcricao{"TrailingBlanksDropped", {"abc   \r\n\r\n\r\nx   \r\n\r\n   "}, "abc\n\n\nx"}),
     [](const ::testing::TestParamInfo<Transcricao>& p) { return std::string(p.param.nome); });
+
+// libvterm reads past the end of a write when controls stand between the ESC
+// and the "\" that end a device or title string. Each write here sits in a
+// buffer of exactly its size, so the address sanitizer sees such a read.
+TEST(Tela, ControlsInsideAStringTerminatorStayWithinTheWrite) {
+  for (const std::string& escrita : {std::string("a\x1bP\x1b\x10\\b"), std::string("a\x1b]0;t\x1b\x7f\\b")}) {
+    const auto exata = std::make_unique<char[]>(escrita.size());
+    std::memcpy(exata.get(), escrita.data(), escrita.size());
+    Tela tela;
+    tela.alimentar(std::string_view(exata.get(), escrita.size()));
+    EXPECT_EQ(tela.texto_atual(), "ab");
+  }
+}
 
 TEST(Tela, ManyRedrawsShowTheLastFrame) {
   std::string fluxo;

@@ -21,13 +21,14 @@ bool final_de_sequencia(unsigned char c) {
 // open), nor a sequence but its final byte. Any sequence ending in "b" counts
 // as REP, whatever its leader or intermediates.
 GuardaDeSequencias::Acao GuardaDeSequencias::passo(unsigned char c) {
-  if (c == kEsc) {
-    estado_ = Estado::esc;
-    intermediario_ = 0;
-    return Acao::passar;
-  }
   if (c == kCan || c == kSub) {
     estado_ = Estado::texto;
+    return Acao::passar;
+  }
+  if (c == kEsc) {
+    const bool em_cadeia = estado_ == Estado::cadeia || estado_ == Estado::cadeia_esc;
+    estado_ = em_cadeia ? Estado::cadeia_esc : Estado::esc;
+    intermediario_ = 0;
     return Acao::passar;
   }
   switch (estado_) {
@@ -38,11 +39,23 @@ GuardaDeSequencias::Acao GuardaDeSequencias::passo(unsigned char c) {
         intermediario_ = intermediario_ == 0 ? c : 0xff;
       } else if (c >= 0x30 && c <= 0x7e) {
         const bool alinhamento = c == '8' && intermediario_ == '#';
-        estado_ = c == '[' ? Estado::csi : Estado::texto;
+        estado_ = c == '[' ? Estado::csi : c == 'P' || c == ']' ? Estado::cadeia : Estado::texto;
         separadores_ = 0;
         if (alinhamento) return Acao::alinhar;
       }
       return Acao::passar;
+    case Estado::cadeia:
+      if (c == 0x07) estado_ = Estado::texto;  // BEL ends it as ST does
+      return Acao::passar;
+    case Estado::cadeia_esc:
+      if (c == '\\') {
+        estado_ = Estado::texto;
+        return Acao::passar;
+      }
+      if (c < 0x20 || c == 0x7f) return Acao::descartar;
+      // Any other byte leaves the string: it follows a plain ESC.
+      estado_ = Estado::esc;
+      return passo(c);
     case Estado::csi:
       if (final_de_sequencia(c)) {
         estado_ = Estado::texto;

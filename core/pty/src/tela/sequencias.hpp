@@ -4,7 +4,9 @@
 //    past its parameter array on the 17th and the process crashes;
 //  - REP (CSI Ps b) when no glyph of width 1 or more precedes it: libvterm
 //    repeats a glyph of width 0 by never moving the cursor, forever;
-//  - DECALN (ESC # 8), whose glyphs are not text that REP may repeat.
+//  - DECALN (ESC # 8), whose glyphs are not text that REP may repeat;
+//  - inside a DCS or OSC string, controls between an ESC and the "\" that
+//    ends the string: libvterm then reads past the end of the write.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,7 @@ class GuardaDeSequencias {
   enum class Acao : std::uint8_t {
     passar,     // hand the byte to libvterm
     cancelar,   // hand CAN instead: the sequence has too many parameters
-    descartar,  // drop it: the rest of a cancelled sequence
+    descartar,  // drop it: the rest of a cancelled sequence, or a control after ESC in a string
     repetir,    // the final byte of a possible REP: hand it over only after a glyph
     alinhar,    // the final byte of DECALN
   };
@@ -28,7 +30,7 @@ class GuardaDeSequencias {
   bool em_texto() const noexcept { return estado_ == Estado::texto; }
 
  private:
-  enum class Estado : std::uint8_t { texto, esc, csi, descartando };
+  enum class Estado : std::uint8_t { texto, esc, csi, descartando, cadeia, cadeia_esc };
 
   Estado estado_ = Estado::texto;
   unsigned separadores_ = 0;
