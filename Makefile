@@ -50,7 +50,7 @@ tsan: deps
 # (fuzz/corpus/<target>) plus what earlier runs found ($(BUILD_FUZZ)/corpus).
 # Inputs that crash are kept in $(BUILD_FUZZ)/crashes.
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS ?= fuzz_claude fuzz_antigravity fuzz_codex fuzz_tela fuzz_scrollback
+FUZZ_TARGETS ?= fuzz_claude fuzz_antigravity fuzz_codex fuzz_claude_tokens fuzz_codex_tokens fuzz_tela fuzz_scrollback
 fuzz: deps
 	@cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DZN_FUZZ=ON -DZN_TESTS=OFF -DZN_BENCH=OFF >/dev/null
