@@ -7,11 +7,14 @@
 // where they started (memory within a few percent). Exit status 1 when they
 // do not.
 //
-//   soak [--refreshes N] [--interval-ms MS] [--seed S] [--tool PATH]
+//   soak [--refreshes N] [--interval-ms MS] [--seed S] [--tool PATH] [--hangs-per-mille N]
 //
 // Each refresh picks one behaviour per tool (a script file the stand-in
 // reads when "/usage" is typed) and checks the state the meter reported for
-// it. A tool that hangs or floods costs the probe's 30-second time-out.
+// it. A tool that crashes, hangs or floods costs the probe's 30-second
+// time-out, so at the table's own mix (about 9% of picks) 2 000 refreshes
+// take over three hours; --hangs-per-mille sets how many picks in a thousand
+// are of that kind, keeping the proportions among them and among the others.
 #include <dirent.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -45,6 +49,7 @@ struct Opcoes {
   int rodadas = 2000;
   std::chrono::milliseconds intervalo{1000};
   std::uint32_t semente = 1;
+  int esgotar_por_mil = -1;  // picks that end in the time-out, per thousand; -1: the table's weights
   std::string ferramenta =
 #ifdef ZN_FERRAMENTA_FALSA
       ZN_FERRAMENTA_FALSA;
@@ -64,6 +69,9 @@ bool ler_opcoes(int argc, char** argv, Opcoes& o) {
       o.intervalo = std::chrono::milliseconds(std::atol(v.c_str()));
     } else if (a == "--seed") {
       o.semente = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+    } else if (a == "--hangs-per-mille") {
+      o.esgotar_por_mil = std::atoi(v.c_str());
+      if (o.esgotar_por_mil < 0 || o.esgotar_por_mil > 1000) return false;
     } else if (a == "--tool") {
       o.ferramenta = v;
     } else {
@@ -158,16 +166,28 @@ constexpr std::array<Comportamento, 7> kComportamentos = {{
     {"enxurrada", 1, Caso::tempoEsgotado},
 }};
 
-const Comportamento& sortear(std::mt19937& rng) {
+// One behaviour by weight, among those that end in the time-out or those
+// that do not (`grupo`), or among all of them.
+const Comportamento& sortear_entre(std::mt19937& rng, std::optional<bool> grupo) {
+  const auto conta = [&](const Comportamento& c) {
+    return !grupo || (c.esperado == Caso::tempoEsgotado) == *grupo;
+  };
   int total = 0;
   for (const auto& c : kComportamentos)
-    total += c.peso;
+    if (conta(c)) total += c.peso;
   int x = std::uniform_int_distribution<int>(0, total - 1)(rng);
   for (const auto& c : kComportamentos) {
+    if (!conta(c)) continue;
     if (x < c.peso) return c;
     x -= c.peso;
   }
   return kComportamentos[0];
+}
+
+const Comportamento& sortear(std::mt19937& rng, int esgotar_por_mil) {
+  if (esgotar_por_mil < 0) return sortear_entre(rng, std::nullopt);
+  const bool esgota = std::uniform_int_distribution<int>(0, 999)(rng) < esgotar_por_mil;
+  return sortear_entre(rng, esgota);
 }
 
 void escrever(const fs::path& p, const std::string& texto) {
@@ -245,7 +265,9 @@ class Interface {
 int main(int argc, char** argv) {
   Opcoes o;
   if (!ler_opcoes(argc, argv, o)) {
-    std::fprintf(stderr, "uso: soak [--refreshes N] [--interval-ms MS] [--seed S] [--tool PATH]\n");
+    std::fprintf(
+        stderr,
+        "uso: soak [--refreshes N] [--interval-ms MS] [--seed S] [--tool PATH] [--hangs-per-mille N]\n");
     return 2;
   }
 
@@ -265,8 +287,10 @@ int main(int argc, char** argv) {
   };
   roteirizar("normal", "normal");
 
-  std::printf("soak: %d refreshes, %lld ms apart, seed %u\n", o.rodadas,
-              static_cast<long long>(o.intervalo.count()), o.semente);
+  std::printf("soak: %d refreshes, one every %lld ms at most, seed %u, time-outs %s\n", o.rodadas,
+              static_cast<long long>(o.intervalo.count()), o.semente,
+              o.esgotar_por_mil < 0 ? "by the table's weights"
+                                    : (std::to_string(o.esgotar_por_mil) + " per mille of picks").c_str());
   const Recursos antes = medir();
   imprimir("antes do medidor", antes);
 
@@ -297,8 +321,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < o.rodadas; ++i) {
         // The last refreshes leave both tools running, as at the start.
         const bool final = i >= o.rodadas - 2;
-        const Comportamento& c = final ? kComportamentos[0] : sortear(rng);
-        const Comportamento& a = final ? kComportamentos[0] : sortear(rng);
+        const Comportamento& c = final ? kComportamentos[0] : sortear(rng, o.esgotar_por_mil);
+        const Comportamento& a = final ? kComportamentos[0] : sortear(rng, o.esgotar_por_mil);
         roteirizar(c.roteiro, a.roteiro);
         escrever(log_codex, linha_codex(i, zn::agora_do_sistema()));
 
@@ -324,7 +348,9 @@ int main(int argc, char** argv) {
           std::printf("rodada %d: ", i + 1);
           imprimir("", r);
         }
-        std::this_thread::sleep_for(o.intervalo);
+        // A timer that fires every interval: a refresh that takes longer
+        // than that is followed at once by the next one.
+        std::this_thread::sleep_until(t + o.intervalo);
       }
       fim = medir();
       imprimir("fim", fim);

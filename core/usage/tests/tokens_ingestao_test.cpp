@@ -293,6 +293,36 @@ TEST_F(Ingestao, ProgressReportsFilesAndBytes) {
   EXPECT_EQ(vistos[1], (ProgressoIngestao{2, 2, 0, 0})) << "nothing left to read";
 }
 
+// A log listed and then removed before its turn to be read: one error line
+// for it, the rest of the run goes on, and what it stored before stays.
+TEST_F(Ingestao, ALogThatDisappearsBetweenListingAndReading) {
+  // Claude's root is listed before Codex's, so the Claude log's turn comes
+  // first; on the second run it is unchanged and only the Codex log is read,
+  // on this thread and at its turn.
+  const fs::path a = pasta / "claude/a.jsonl";
+  const fs::path b = pasta / "codex/2025/01/02/rollout-b.jsonl";
+  teste::escrever_arquivo(a, claude("a", 1));
+  teste::escrever_arquivo(b, evento(1));
+  ASSERT_EQ(rodar(), (ResumoIngestao{2, 2, {}}));
+  const auto antes = tokens();
+  const auto cursor_b = cursor(b);
+
+  anexar(b, evento(2));
+  const auto apagar_b = [&](const ProgressoIngestao& p) {
+    if (p.arquivos_feitos == 1) fs::remove(b);
+  };
+  const ResumoIngestao r = ingerir(banco, raizes, apagar_b);
+  EXPECT_EQ(r.novos, 0u);
+  ASSERT_EQ(r.erros.size(), 1u);
+  EXPECT_EQ(r.erros[0], caminho_texto(b) + ": No such file or directory");
+  EXPECT_EQ(tokens(), antes);
+  EXPECT_EQ(cursor(b), cursor_b);
+
+  // Gone for good: nothing to list, nothing to report, nothing lost.
+  EXPECT_EQ(rodar(), (ResumoIngestao{0, 1, {}}));
+  EXPECT_EQ(tokens(), antes);
+}
+
 class OpenCode : public Ingestao {
  protected:
   void sql(const std::string& comando) {
