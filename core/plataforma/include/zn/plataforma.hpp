@@ -44,6 +44,12 @@ Comando comando_para_executavel(const std::filesystem::path& programa, const std
 // (/proc/sys/fs/nr_open here), never above the hard limit. Failures are ignored.
 void ajustar_limites();
 
+// Blocks of at least this many bytes are mapped from the system on their own
+// and returned to it when freed, for the whole process and its lifetime
+// (glibc; elsewhere nothing changes). Called once a meter is made.
+inline constexpr int kLimiarDeMapeamento = 128 * 1024;
+void fixar_limiar_de_mapeamento();
+
 // The soft limit ajustar_limites would set, or none when it leaves the limit
 // alone. `sistema` is the system maximum when it could be read (10240 is used
 // otherwise, and in place of a negative value); RLIM_INFINITY-style values

@@ -108,6 +108,7 @@ std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string&
 std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string& pasta_sonda, Prefs prefs,
                                        Relogio agora) {
   plataforma::ajustar_limites();
+  plataforma::fixar_limiar_de_mapeamento();
 
   auto impl = std::make_unique<Impl>();
   impl->agora = std::move(agora);
