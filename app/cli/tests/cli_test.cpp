@@ -1,7 +1,5 @@
 // Runs the real zn-usage binary in a temporary home.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <unistd.h>
 #include <fstream>
@@ -9,7 +7,7 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
-#include "../../../core/usage/tests/apoio/ambiente.hpp"
+#include "rodar.hpp"
 #include "zn/store.hpp"
 #include "zn/usage/alertas.hpp"
 #include "zn/usage/medidor.hpp"
@@ -19,10 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Saida {
-  int codigo = -1;
-  std::string out, err;
-};
+using teste::Saida;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -32,27 +27,7 @@ class CliTest : public ::testing::Test {
   std::int64_t agora = agora_do_sistema();
 
   Saida rodar(std::vector<std::string> args) {
-    const auto out = pasta / "stdout", err = pasta / "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(fo, 1);
-      dup2(fe, 2);
-      args.insert(args.begin(), ZN_USAGE_BIN);
-      std::vector<char*> argv, envp;
-      for (auto& a : args)
-        argv.push_back(a.data());
-      for (auto& e : env)
-        envp.push_back(e.data());
-      argv.push_back(nullptr);
-      envp.push_back(nullptr);
-      execve(ZN_USAGE_BIN, argv.data(), envp.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, teste::ler_arquivo(out), teste::ler_arquivo(err)};
+    return teste::rodar_zn_usage(pasta.caminho(), env, std::move(args));
   }
 
   void log_codex() {

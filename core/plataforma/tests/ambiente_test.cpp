@@ -4,34 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../../usage/tests/apoio/ambiente.hpp"
 #include "zn/plataforma.hpp"
 
 namespace zn::plataforma {
 namespace {
 
-// Sets (or, with nullopt, removes) one environment variable for the life of
-// the object and puts the old value back afterwards.
-class Variavel {
- public:
-  Variavel(const char* nome, const std::optional<std::string>& valor) : nome_(nome) {
-    if (const char* v = std::getenv(nome)) antigo_ = v;
-    definir(valor);
-  }
-  ~Variavel() { definir(antigo_); }
-  Variavel(const Variavel&) = delete;
-  Variavel& operator=(const Variavel&) = delete;
-
- private:
-  void definir(const std::optional<std::string>& v) {
-    if (v) {
-      setenv(nome_, v->c_str(), 1);
-    } else {
-      unsetenv(nome_);
-    }
-  }
-  const char* nome_;
-  std::optional<std::string> antigo_;
-};
+using Variavel = teste::VariavelTemporaria;
 
 TEST(Ambiente, PastaHomeIsHomeOrNothing) {
   {

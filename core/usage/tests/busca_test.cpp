@@ -1,4 +1,5 @@
 #include "zn/usage/busca.hpp"
+#include "apoio/ambiente.hpp"
 
 #include <stdlib.h>
 
@@ -11,30 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or, with nullopt, removes) one environment variable for the life of
-// the object and puts the old value back afterwards.
-class Variavel {
- public:
-  Variavel(const char* nome, const std::optional<std::string>& valor) : nome_(nome) {
-    if (const char* v = std::getenv(nome)) antigo_ = v;
-    definir(valor);
-  }
-  ~Variavel() { definir(antigo_); }
-  Variavel(const Variavel&) = delete;
-  Variavel& operator=(const Variavel&) = delete;
-
-  void definir(const std::optional<std::string>& v) {
-    if (v) {
-      setenv(nome_, v->c_str(), 1);
-    } else {
-      unsetenv(nome_);
-    }
-  }
-
- private:
-  const char* nome_;
-  std::optional<std::string> antigo_;
-};
+using Variavel = teste::VariavelTemporaria;
 
 // A temporary HOME and two temporary PATH folders ("usr_bin" first, then
 // "homebrew"), so that the search never sees the machine's own tools.

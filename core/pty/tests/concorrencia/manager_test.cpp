@@ -21,10 +21,13 @@
 #include <sstream>
 #include <thread>
 
+#include "../../../usage/tests/apoio/ambiente.hpp"
 #include "zn/idioma.hpp"
 
 namespace zn {
 namespace {
+
+using Variavel = teste::VariavelTemporaria;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -112,22 +115,6 @@ class Coletor {
   std::mutex mutex_;
   std::condition_variable mudou_;
   std::vector<PtyEvent> eventos_;
-};
-
-// Sets or unsets an environment variable of this process for one test.
-class Variavel {
- public:
-  Variavel(const char* nome, std::optional<std::string> valor) : nome_(nome) {
-    if (const char* v = std::getenv(nome)) antes_ = v;
-    valor ? ::setenv(nome, valor->c_str(), 1) : ::unsetenv(nome);
-  }
-  ~Variavel() { antes_ ? ::setenv(nome_.c_str(), antes_->c_str(), 1) : ::unsetenv(nome_.c_str()); }
-  Variavel(const Variavel&) = delete;
-  Variavel& operator=(const Variavel&) = delete;
-
- private:
-  std::string nome_;
-  std::optional<std::string> antes_;
 };
 
 std::size_t entradas(const char* pasta) {

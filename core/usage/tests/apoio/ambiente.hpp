@@ -43,15 +43,17 @@ class VariavelTemporaria {
  public:
   VariavelTemporaria(const char* nome, const std::optional<std::string>& valor) : nome_(nome) {
     if (const char* v = std::getenv(nome)) antigo_ = v;
-    if (valor) {
-      ::setenv(nome, valor->c_str(), 1);
-    } else {
-      ::unsetenv(nome);
-    }
+    definir(valor);
   }
-  ~VariavelTemporaria() {
-    if (antigo_) {
-      ::setenv(nome_.c_str(), antigo_->c_str(), 1);
+  ~VariavelTemporaria() { definir(antigo_); }
+  VariavelTemporaria(const VariavelTemporaria&) = delete;
+  VariavelTemporaria& operator=(const VariavelTemporaria&) = delete;
+
+  // A new value (nullopt removes the variable); the old one still comes back
+  // at the end.
+  void definir(const std::optional<std::string>& valor) {
+    if (valor) {
+      ::setenv(nome_.c_str(), valor->c_str(), 1);
     } else {
       ::unsetenv(nome_.c_str());
     }
