@@ -169,6 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
             "ControlInsideTheTerminatorOfADeviceStringAcrossWrites", {"a\x1bP", "\x1b\x10", "\\b"}, "ab"},
         Transcricao{
             "ControlsInsideTheTerminatorOfATitleAcrossWrites", {"a\x1b]0;t\x1b", "\x7f\n", "\\b"}, "ab"},
+        // DEC line drawing applies to ASCII after a multi-byte character too,
+        // in the same write or the next.
+        Transcricao{"LineDrawingAfterAMultiByteCharacter",
+                    {"\x1b(0q" + kAcento + "qx\x1b(Bq"},
+                    "\xE2\x94\x80" + kAcento + "\xE2\x94\x80\xE2\x94\x82q"},
+        Transcricao{"LineDrawingAfterAMultiByteCharacterAcrossWrites",
+                    {"\x1b(0q" + kAcento + "q", "x\x1b(Bq"},
+                    "\xE2\x94\x80" + kAcento + "\xE2\x94\x80\xE2\x94\x82q"},
         Transcricao{"InvalidUtf8BecomesReplacement",
                     {"a\xFF"
                      "b"},

@@ -39,6 +39,9 @@ GuardaDeSequencias::Acao GuardaDeSequencias::passo(unsigned char c) {
         intermediario_ = intermediario_ == 0 ? c : 0xff;
       } else if (c >= 0x30 && c <= 0x7e) {
         const bool alinhamento = c == '8' && intermediario_ == '#';
+        // ESC ( F to ESC / F designate a set; several intermediates may too.
+        const bool designacao = intermediario_ == 0xff || (intermediario_ >= 0x28 && intermediario_ <= 0x2f);
+        if (designacao && c != 'B') conjunto_designado_ = true;
         estado_ = c == '[' ? Estado::csi : c == 'P' || c == ']' ? Estado::cadeia : Estado::texto;
         separadores_ = 0;
         if (alinhamento) return Acao::alinhar;

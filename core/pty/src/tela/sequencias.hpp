@@ -7,6 +7,8 @@
 //  - DECALN (ESC # 8), whose glyphs are not text that REP may repeat;
 //  - inside a DCS or OSC string, controls between an ESC and the "\" that
 //    ends the string: libvterm then reads past the end of the write.
+// It also notes whether a character set other than ASCII was ever designated,
+// which changes how libvterm must be given text (see Tela).
 #pragma once
 
 #include <cstdint>
@@ -29,12 +31,17 @@ class GuardaDeSequencias {
   // Outside any escape or sequence: text up to the next ESC can pass unread.
   bool em_texto() const noexcept { return estado_ == Estado::texto; }
 
+  // Some escape has designated a character set other than ASCII (DEC line
+  // drawing, say) since the start; it stays true.
+  bool conjunto_designado() const noexcept { return conjunto_designado_; }
+
  private:
   enum class Estado : std::uint8_t { texto, esc, csi, descartando, cadeia, cadeia_esc };
 
   Estado estado_ = Estado::texto;
   unsigned separadores_ = 0;
   unsigned char intermediario_ = 0;  // of an escape: the first one, 0xff for several
+  bool conjunto_designado_ = false;
 };
 
 }  // namespace zn::tela

@@ -180,7 +180,17 @@ struct Tela::Impl {
     entregar(bytes.substr(inicio));
   }
 
+  // libvterm decodes a run of text by its first byte: a run that starts
+  // with a multi-byte character goes through the UTF-8 decoder as a whole,
+  // so the ASCII after it skips the character set designated for it (DEC
+  // line drawing, say), while the same ASCII at the start of a later write
+  // does not. Ending every write before ASCII that follows a multi-byte
+  // character sends all ASCII through its character set, as a terminal
+  // does, wherever the writes fall. Until a set other than ASCII has been
+  // designated, every character set decodes ASCII alike and the writes are
+  // left whole.
   void entregar(std::string_view bytes) {
+    const bool separar = guarda.conjunto_designado();
     while (!bytes.empty()) {
       std::size_t n = std::min(bytes.size(), kFatia);
       if (n < bytes.size()) {
@@ -189,6 +199,12 @@ struct Tela::Impl {
         while (k > 0 && n - k < 3 && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80)
           --k;
         if (k > 0) n = k;
+      }
+      for (std::size_t i = 1; separar && i < n; ++i) {
+        if (static_cast<unsigned char>(bytes[i - 1]) >= 0x80 && static_cast<unsigned char>(bytes[i]) < 0x80) {
+          n = i;
+          break;
+        }
       }
       vterm_input_write(vt.get(), bytes.data(), n);
       bytes.remove_prefix(n);
