@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../apoio/ambiente.hpp"
+#include "registro.hpp"
 #include "zn/usage/medidor.hpp"
 
 namespace zn {
@@ -34,13 +35,7 @@ class FalhasSondaTest : public ::testing::Test {
     p.provedores = {Provedor::claude};
     return Medidor::novo(db, sonda.string(), p);
   }
-  int inicios() {
-    std::ifstream f(pasta / "log");
-    int n = 0;
-    for (std::string l; std::getline(f, l);)
-      n += l.rfind("inicio", 0) == 0;
-    return n;
-  }
+  int inicios() { return teste::linhas_do_registro(pasta / "log", "inicio"); }
 };
 
 // A folder the tool cannot run in is a failed start, reported for that

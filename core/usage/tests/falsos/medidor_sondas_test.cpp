@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "../apoio/ambiente.hpp"
+#include "registro.hpp"
 #include "zn/store.hpp"
 #include "zn/usage/medidor.hpp"
 
@@ -30,13 +31,7 @@ class MedidorSondasTest : public ::testing::Test {
     p.provedores = std::move(provedores);
     return Medidor::novo(db, sonda.string(), p);
   }
-  int inicios() {
-    std::ifstream f(pasta / "log");
-    int n = 0;
-    for (std::string l; std::getline(f, l);)
-      n += l.rfind("inicio", 0) == 0;
-    return n;
-  }
+  int inicios() { return teste::linhas_do_registro(pasta / "log", "inicio"); }
 };
 
 TEST_F(MedidorSondasTest, MissingToolIsMarkedUntilThePreferencesAreSetAgain) {

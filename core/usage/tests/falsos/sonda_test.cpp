@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../apoio/ambiente.hpp"
+#include "registro.hpp"
 
 namespace zn {
 namespace {
@@ -55,13 +56,7 @@ class SondaTest : public ::testing::Test {
   }
 
   // Lines of the stand-in's log starting with `prefixo`.
-  int contar(const std::string& prefixo) {
-    std::ifstream f(log);
-    int n = 0;
-    for (std::string l; std::getline(f, l);)
-      n += l.rfind(prefixo, 0) == 0;
-    return n;
-  }
+  int contar(const std::string& prefixo) { return teste::linhas_do_registro(log, prefixo); }
   pid_t pid_gravado(const std::string& rotulo = "claude") {
     return std::stoi(teste::ler_arquivo(sonda_dir / (rotulo + ".pid")));
   }
