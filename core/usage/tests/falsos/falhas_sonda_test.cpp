@@ -6,36 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../apoio/ambiente.hpp"
-#include "registro.hpp"
-#include "zn/usage/medidor.hpp"
+#include "ferramenta.hpp"
 
 namespace zn {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FalhasSondaTest : public ::testing::Test {
+class FalhasSondaTest : public teste::MedidorComFerramenta {
  protected:
-  teste::PastaTemporaria pasta;
-  teste::VariavelTemporaria home{"HOME", pasta.caminho().string()};
-  teste::VariavelTemporaria path{"PATH", (pasta / "bin").string() + ":/usr/bin:/bin"};
-  teste::VariavelTemporaria modo{"ZN_FALSO_MODO", "normal"};
-  teste::VariavelTemporaria registro{"ZN_FALSO_LOG", (pasta / "log").string()};
-  std::string db = (pasta / "varnel.db").string();
-  fs::path sonda = pasta / "sonda";
-
-  void SetUp() override {
-    fs::create_directories(pasta / "bin");
-    fs::create_symlink(ZN_FERRAMENTA_FALSA, pasta / "bin/claude");
-  }
-  std::shared_ptr<Medidor> medidor() {
-    Prefs p;
-    p.intervalo_min = 5;
-    p.provedores = {Provedor::claude};
-    return Medidor::novo(db, sonda.string(), p);
-  }
-  int inicios() { return teste::linhas_do_registro(pasta / "log", "inicio"); }
+  void SetUp() override { instalar("claude"); }
+  std::shared_ptr<Medidor> medidor() { return MedidorComFerramenta::medidor({Provedor::claude}); }
 };
 
 // A folder the tool cannot run in is a failed start, reported for that

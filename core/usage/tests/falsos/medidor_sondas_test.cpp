@@ -4,35 +4,14 @@
 #include <fstream>
 
 #include "../apoio/ambiente.hpp"
-#include "registro.hpp"
+#include "ferramenta.hpp"
 #include "zn/store.hpp"
 #include "zn/usage/medidor.hpp"
 
 namespace zn {
 namespace {
 
-class MedidorSondasTest : public ::testing::Test {
- protected:
-  teste::PastaTemporaria pasta;
-  teste::VariavelTemporaria home{"HOME", pasta.caminho().string()};
-  teste::VariavelTemporaria path{"PATH", (pasta / "bin").string() + ":/usr/bin:/bin"};
-  teste::VariavelTemporaria modo{"ZN_FALSO_MODO", "normal"};
-  teste::VariavelTemporaria registro{"ZN_FALSO_LOG", (pasta / "log").string()};
-  std::string db = (pasta / "varnel.db").string();
-  std::filesystem::path sonda = pasta / "sonda";
-
-  void instalar(const std::string& nome) {
-    std::filesystem::create_directories(pasta / "bin");
-    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, pasta / "bin" / nome);
-  }
-  std::shared_ptr<Medidor> medidor(std::vector<Provedor> provedores) {
-    Prefs p;
-    p.intervalo_min = 5;
-    p.provedores = std::move(provedores);
-    return Medidor::novo(db, sonda.string(), p);
-  }
-  int inicios() { return teste::linhas_do_registro(pasta / "log", "inicio"); }
-};
+using MedidorSondasTest = teste::MedidorComFerramenta;
 
 TEST_F(MedidorSondasTest, MissingToolIsMarkedUntilThePreferencesAreSetAgain) {
   const auto m = medidor({Provedor::claude});

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "../apoio/ambiente.hpp"
-#include "registro.hpp"
+#include "ferramenta.hpp"
 
 namespace zn {
 namespace {

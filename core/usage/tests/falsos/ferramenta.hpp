@@ -1,0 +1,54 @@
+// What the tests of the stand-in tool share: reading back the log it keeps
+// (ZN_FALSO_LOG, one line per event, such as "inicio <pid>" at every start)
+// and a meter run in a temporary home where the tool can be installed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../apoio/ambiente.hpp"
+#include "zn/usage/medidor.hpp"
+
+namespace zn::teste {
+
+// How many lines of the log begin with `prefixo`; 0 when there is no log.
+inline int linhas_do_registro(const std::filesystem::path& log, const std::string& prefixo) {
+  std::ifstream f(log);
+  int n = 0;
+  for (std::string l; std::getline(f, l);)
+    n += l.rfind(prefixo, 0) == 0;
+  return n;
+}
+
+// A temporary home whose PATH starts with its "bin" folder, the stand-in
+// answering normally and logging to "log".
+class MedidorComFerramenta : public ::testing::Test {
+ protected:
+  PastaTemporaria pasta;
+  VariavelTemporaria home{"HOME", pasta.caminho().string()};
+  VariavelTemporaria path{"PATH", (pasta / "bin").string() + ":/usr/bin:/bin"};
+  VariavelTemporaria modo{"ZN_FALSO_MODO", "normal"};
+  VariavelTemporaria registro{"ZN_FALSO_LOG", (pasta / "log").string()};
+  std::string db = (pasta / "varnel.db").string();
+  std::filesystem::path sonda = pasta / "sonda";
+
+  // The stand-in under the name a provider's tool has ("claude", "agy").
+  void instalar(const std::string& nome) {
+    std::filesystem::create_directories(pasta / "bin");
+    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, pasta / "bin" / nome);
+  }
+  std::shared_ptr<Medidor> medidor(std::vector<Provedor> provedores) {
+    Prefs p;
+    p.intervalo_min = 5;
+    p.provedores = std::move(provedores);
+    return Medidor::novo(db, sonda.string(), p);
+  }
+  int inicios() { return linhas_do_registro(pasta / "log", "inicio"); }
+};
+
+}  // namespace zn::teste
