@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Varnel Medidor"));
   QApplication::setDesktopFileName(QStringLiteral("com.varnel.medidor"));
   QApplication::setQuitOnLastWindowClosed(false);
-  avisarSeHaTemporizador();
 
   // Declared first so that it outlives the views: posting may block for
   // long, so it runs on a thread of its own and the views never wait for it.
@@ -62,6 +61,7 @@ int main(int argc, char** argv) {
   auto opcoes = shell::Estado::opcoesPadrao();
   opcoes.enviar = [&notificacoes](std::vector<Aviso> avisos) { notificacoes.enviar(std::move(avisos)); };
   shell::Estado estado(std::move(opcoes));
+  avisarSeHaTemporizador();
 
   views::Popup popup(estado);
   views::Bandeja bandeja(estado);
