@@ -35,6 +35,8 @@ std::vector<std::string> lista(const std::set<std::string>& s) {
 }  // namespace
 
 std::optional<PrecoModelo> preco_de(const std::vector<PrecoModelo>& precos, std::string_view modelo) {
+  // A row without a model name says nothing about which price applies.
+  if (modelo.empty()) return std::nullopt;
   if (const auto* p = exato(precos, modelo)) return *p;
   if (const auto base = sem_sufixo_de_data(modelo); base.size() != modelo.size()) {
     if (const auto* p = exato(precos, base)) return *p;
