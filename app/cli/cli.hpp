@@ -8,18 +8,27 @@
 #include <variant>
 #include <vector>
 
+#include "zn/usage/relatorio.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn::cli {
 
+// What `zn-usage report` was asked for.
+struct OpcoesReport {
+  PedidoRelatorio pedido;
+  bool janela = false;  // report window
+  bool ajuda = false;   // report --help
+};
+
 struct Opcoes {
-  enum class Comando { status, ingest, ajuda, versao } comando = Comando::ajuda;
+  enum class Comando { status, ingest, ajuda, versao, report } comando = Comando::ajuda;
   bool cached = false;
   bool json = false;
   bool notify = false;
   std::vector<Provedor> provedores{Provedor::claude, Provedor::codex, Provedor::antigravity};
   std::optional<std::string> db;
   std::uint32_t intervalo_min = 5;
+  OpcoesReport report;
 };
 
 // The options, or a one-line usage error.
@@ -35,10 +44,16 @@ struct Resultado {
   std::optional<std::string> erro_banco;
 };
 
+// `report`'s own options, when args name that command; none otherwise.
+std::optional<std::variant<Opcoes, std::string>> ler_opcoes_report(const std::vector<std::string>& args);
+extern const char* const kAjudaReport;
+
 int status(const Opcoes& o);
 int ingest(const Opcoes& o);
 
 std::string relatorio(const Resultado& r, bool cores);
 std::string documento_json(const Resultado& r);
+
+int report(const Opcoes& o);
 
 }  // namespace zn::cli

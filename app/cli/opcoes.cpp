@@ -11,6 +11,7 @@ const char* const kAjuda =
     "commands:\n"
     "  status   refresh every provider and print its usage windows\n"
     "  ingest   read the assistants' local logs into the token table\n"
+    "  report   token usage and cost per day, week, month, project or model (zn-usage report --help)\n"
     "\n"
     "options:\n"
     "  --cached               status: show what the database holds; read no provider\n"
@@ -40,6 +41,7 @@ std::variant<std::vector<Provedor>, std::string> ler_provedores(const std::strin
 }  // namespace
 
 std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args) {
+  if (auto report = ler_opcoes_report(args)) return std::move(*report);
   Opcoes o;
   bool tem_comando = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -36,7 +36,8 @@ class Somador {
  public:
   explicit Somador(bool por_pasta) : por_pasta_(por_pasta) {}
 
-  SomaTokens& grupo(std::size_t periodo, std::string_view fonte, std::string_view modelo, std::string_view cwd) {
+  SomaTokens& grupo(std::size_t periodo, std::string_view fonte, std::string_view modelo,
+                    std::string_view cwd) {
     if (!por_pasta_) cwd = {};
     if (ultimo_ && ultimo_->periodo == periodo && ultimo_->fonte == fonte && ultimo_->modelo == modelo &&
         ultimo_->cwd == cwd) {
@@ -131,8 +132,8 @@ Resultado<std::optional<std::pair<std::int64_t, std::int64_t>>> Store::tokens_ex
 }
 
 Resultado<std::vector<PrecoModelo>> Store::precos() {
-  auto consulta =
-      Instrucao::preparar(db_.get(), "SELECT modelo, entrada, saida, cache_lido, cache_escrito FROM preco_modelo");
+  auto consulta = Instrucao::preparar(
+      db_.get(), "SELECT modelo, entrada, saida, cache_lido, cache_escrito FROM preco_modelo");
   if (!consulta) return consulta.erro();
   return sqlite::todas(*consulta, [](sqlite::Colunas& c) {
     return PrecoModelo{c.texto(0), c.real(1), c.real(2), c.real(3), c.real(4)};

@@ -33,10 +33,10 @@ namespace {
 //      = 370000, priced as claude-haiku-4-5: 0.3 + 0.15 + 0.05 = $0.50
 //   r7 codex    gpt-6-sol                  /p/b  04-06 00:00  in 100000
 //      = 100000, $0.20
-TokenLinha linha(std::string chave, std::string fonte, std::string modelo, std::string cwd, std::int64_t quando,
-                 ContagemTokens c, std::optional<double> custo = std::nullopt) {
-  return TokenLinha{chave,       fonte,   fonte,           modelo,          cwd, quando,
-                    c.entrada,   c.saida, c.cache_lido,    c.cache_escrito, custo};
+TokenLinha linha(std::string chave, std::string fonte, std::string modelo, std::string cwd,
+                 std::int64_t quando, ContagemTokens c, std::optional<double> custo = std::nullopt) {
+  return TokenLinha{chave,     fonte,   fonte,        modelo,          cwd,  quando,
+                    c.entrada, c.saida, c.cache_lido, c.cache_escrito, custo};
 }
 
 class Relatorios : public ::testing::Test {
@@ -116,7 +116,8 @@ TEST_F(Relatorios, WeeksAcrossTheChangeToSummerTimeAndTheEndOfTheMonth) {
                             {"2026-03-30", 1608700, 1.80, {"mystery-model"}},
                             {"2026-04-06", 100000, 0.20}});
   EXPECT_EQ(segunda.linhas[1].fontes, (std::vector<std::string>{"claude", "codex", "opencode"}));
-  EXPECT_EQ(segunda.linhas[0].modelos, (std::vector<std::string>{"claude-sonnet-5", "claude-sonnet-5-20260101"}));
+  EXPECT_EQ(segunda.linhas[0].modelos,
+            (std::vector<std::string>{"claude-sonnet-5", "claude-sonnet-5-20260101"}));
 
   p.inicio_semana = 0;  // Sunday
   conferir(relatorio(p).linhas, {{"2026-03-22", 630000, 0.45},
@@ -198,9 +199,12 @@ TEST(RelatorioVazio, NoRowsNoLines) {
 
 TEST(PrecoDe, ExactThenWithoutTheDateThenTheLongestPrefix) {
   const std::vector<PrecoModelo> precos = {
-      {"claude-sonnet-5", 2, 10, 0.2, 2.5},       {"claude-sonnet-5-20260101", 3, 15, 0.3, 3.75},
-      {"claude", 9, 9, 9, 9},                     {"claude-haiku", 8, 8, 8, 8},
-      {"claude-haiku-4-5", 1, 5, 0.1, 1.25},      {"", 7, 7, 7, 7},
+      {"claude-sonnet-5", 2, 10, 0.2, 2.5},
+      {"claude-sonnet-5-20260101", 3, 15, 0.3, 3.75},
+      {"claude", 9, 9, 9, 9},
+      {"claude-haiku", 8, 8, 8, 8},
+      {"claude-haiku-4-5", 1, 5, 0.1, 1.25},
+      {"", 7, 7, 7, 7},
   };
   const struct {
     const char* modelo;
@@ -246,14 +250,15 @@ TEST(RelatorioJanela, TokensCostBurnRateAndTokensPerPercent) {
   auto banco = std::move(Store::open_in_memory()).valor();
   const std::int64_t agora = 1'790'000'000;
   const auto ms = [&](std::int64_t atras) { return (agora - atras) * 1000; };
-  ASSERT_TRUE(banco
-                  .tokens_gravar({linha("a", "claude", "claude-sonnet-5", "/p", ms(4 * 3600), {999999, 0, 0, 0}),
-                                  linha("b", "claude", "claude-sonnet-5", "/p", ms(2 * 3600), {100000, 0, 0, 0}),
-                                  linha("c", "claude", "claude-sonnet-5", "/p", ms(600), {300000, 30000, 0, 0}),
-                                  linha("d", "codex", "gpt-x", "/p", ms(3600), {5000, 0, 0, 0}),
-                                  linha("e", "codex", "gpt-6-sol", "/p", ms(1200), {60000, 0, 0, 0})},
-                                 {})
-                  .ok());
+  ASSERT_TRUE(
+      banco
+          .tokens_gravar({linha("a", "claude", "claude-sonnet-5", "/p", ms(4 * 3600), {999999, 0, 0, 0}),
+                          linha("b", "claude", "claude-sonnet-5", "/p", ms(2 * 3600), {100000, 0, 0, 0}),
+                          linha("c", "claude", "claude-sonnet-5", "/p", ms(600), {300000, 30000, 0, 0}),
+                          linha("d", "codex", "gpt-x", "/p", ms(3600), {5000, 0, 0, 0}),
+                          linha("e", "codex", "gpt-6-sol", "/p", ms(1200), {60000, 0, 0, 0})},
+                         {})
+          .ok());
   const Janela cinco_h{"5h", "Sessão (5 h)", 20.0, agora + 7200, 300, Origem::oficial};
   const Janela semanal{"semanal", "7 dias", 50.0, agora + 86400, 10080, Origem::oficial};
   std::vector<Leitura> leituras = {

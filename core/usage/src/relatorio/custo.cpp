@@ -13,18 +13,21 @@ std::string_view sem_sufixo_de_data(std::string_view modelo) {
   constexpr std::size_t kSufixo = 9;
   if (modelo.size() <= kSufixo || modelo[modelo.size() - kSufixo] != '-') return modelo;
   const std::string_view data = modelo.substr(modelo.size() - 8);
-  if (!std::all_of(data.begin(), data.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) return modelo;
+  if (!std::all_of(data.begin(), data.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    return modelo;
   return modelo.substr(0, modelo.size() - kSufixo);
 }
 
 const PrecoModelo* exato(const std::vector<PrecoModelo>& precos, std::string_view modelo) {
-  const auto it = std::find_if(precos.begin(), precos.end(), [&](const PrecoModelo& p) { return p.modelo == modelo; });
+  const auto it =
+      std::find_if(precos.begin(), precos.end(), [&](const PrecoModelo& p) { return p.modelo == modelo; });
   return it == precos.end() ? nullptr : &*it;
 }
 
 double custo_de(const ContagemTokens& t, const PrecoModelo& p) {
   return (static_cast<double>(t.entrada) * p.entrada + static_cast<double>(t.saida) * p.saida +
-          static_cast<double>(t.cache_escrito) * p.cache_escrito + static_cast<double>(t.cache_lido) * p.cache_lido) /
+          static_cast<double>(t.cache_escrito) * p.cache_escrito +
+          static_cast<double>(t.cache_lido) * p.cache_lido) /
          1e6;
 }
 

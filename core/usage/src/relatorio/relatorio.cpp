@@ -37,7 +37,8 @@ Data data_de(date::year_month_day d) {
 // The first instant of a local day: midnight, or the end of the gap when a
 // change of offset skips midnight.
 std::int64_t inicio_do_dia(const date::time_zone& z, date::local_days dia) {
-  return ch::duration_cast<ch::milliseconds>(z.to_sys(dia, date::choose::earliest).time_since_epoch()).count();
+  return ch::duration_cast<ch::milliseconds>(z.to_sys(dia, date::choose::earliest).time_since_epoch())
+      .count();
 }
 
 date::local_days dia_local(const date::time_zone& z, std::int64_t ms) {

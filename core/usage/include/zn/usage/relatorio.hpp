@@ -36,9 +36,9 @@ std::string data_texto(const Data& d);
 
 struct PedidoRelatorio {
   Agrupamento agrupamento = Agrupamento::diario;
-  std::optional<Data> desde;  // inclusive
-  std::optional<Data> ate;    // inclusive
-  std::string fuso;           // IANA name; empty: the local zone
+  std::optional<Data> desde;        // inclusive
+  std::optional<Data> ate;          // inclusive
+  std::string fuso;                 // IANA name; empty: the local zone
   std::vector<std::string> fontes;  // token sources ("claude", "codex", "opencode"); empty: all
   bool detalhar = false;            // one row per model under each row
   bool decrescente = false;
@@ -50,14 +50,14 @@ struct PedidoRelatorio {
 // price), so then the cost is a lower bound, and none when nothing in the
 // row could be priced.
 struct LinhaRelatorio {
-  std::string chave;          // "2026-03-09", "2026-03" (months), the folder, or the model
-  std::optional<Data> inicio; // first day of a day, week or month
+  std::string chave;                 // "2026-03-09", "2026-03" (months), the folder, or the model
+  std::optional<Data> inicio;        // first day of a day, week or month
   std::vector<std::string> fontes;   // sorted, distinct
   std::vector<std::string> modelos;  // sorted, distinct
   ContagemTokens tokens;
   std::optional<double> custo;
-  std::vector<std::string> sem_preco;  // sorted, distinct
-  std::vector<LinhaRelatorio> detalhe; // per model, when asked
+  std::vector<std::string> sem_preco;   // sorted, distinct
+  std::vector<LinhaRelatorio> detalhe;  // per model, when asked
 
   bool operator==(const LinhaRelatorio&) const = default;
 };
@@ -65,8 +65,8 @@ struct LinhaRelatorio {
 struct Relatorio {
   std::string fuso;  // the zone the dates were cut in
   std::vector<LinhaRelatorio> linhas;
-  LinhaRelatorio total;               // chave empty
-  std::vector<std::string> sem_preco; // every unpriced model of the report
+  LinhaRelatorio total;                // chave empty
+  std::vector<std::string> sem_preco;  // every unpriced model of the report
 
   bool operator==(const Relatorio&) const = default;
 };
