@@ -23,6 +23,11 @@ constexpr const char* kNoIntervalo =
     "SELECT quando, fonte, modelo, cwd, entrada, saida, cache_escrito, cache_lido, custo_informado "
     "FROM uso_token WHERE quando >= ?1 AND quando <= ?2";
 
+std::string_view texto(sqlite3_stmt* st, int c) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, c))) : std::string_view();
+}
+
 std::size_t periodo_de(const std::vector<std::int64_t>& cortes, std::int64_t quando) {
   const auto depois = std::upper_bound(cortes.begin(), cortes.end(), quando);
   return depois == cortes.begin() ? 0 : static_cast<std::size_t>(depois - cortes.begin() - 1);
@@ -94,21 +99,24 @@ Resultado<std::vector<SomaTokens>> Store::tokens_somados(const ConsultaSomas& q)
     const auto linha = consulta->passo();
     if (!linha) return linha.erro();
     if (!*linha) break;
-    sqlite::Colunas c(*consulta);
-    const std::int64_t quando = c.inteiro(0);
-    const std::string_view fonte = c.texto_vista(1);
-    const std::string_view modelo = c.texto_vista(2);
-    const std::string_view cwd = c.texto_vista(3);
-    const ContagemTokens tokens{c.inteiro(4), c.inteiro(5), c.inteiro(6), c.inteiro(7)};
-    const std::optional<double> custo = c.real_opcional(8);
-    if (c.erro()) return *c.erro();
+    // Read as SQL's own SUM would read them, without a type check per
+    // value: a NULL counts as nothing and a stray text converts. The checks
+    // would cost a third of the whole pass.
+    sqlite3_stmt* st = consulta->get();
+    const std::int64_t quando = sqlite3_column_int64(st, 0);
+    const std::string_view fonte = texto(st, 1);
+    const std::string_view modelo = texto(st, 2);
+    const std::string_view cwd = q.por_pasta ? texto(st, 3) : std::string_view();
+    const ContagemTokens tokens{sqlite3_column_int64(st, 4), sqlite3_column_int64(st, 5),
+                                sqlite3_column_int64(st, 6), sqlite3_column_int64(st, 7)};
+    const bool tem_custo = sqlite3_column_type(st, 8) != SQLITE_NULL;
     if (!q.fontes.empty() && std::find(q.fontes.begin(), q.fontes.end(), fonte) == q.fontes.end()) continue;
 
     SomaTokens& g = somador.grupo(periodo_de(q.cortes, quando), fonte, modelo, cwd);
     ++g.linhas;
     g.tokens += tokens;
-    if (custo) {
-      g.custo_informado += *custo;
+    if (tem_custo) {
+      g.custo_informado += sqlite3_column_double(st, 8);
     } else {
       ++g.linhas_sem_custo;
       g.sem_custo += tokens;

@@ -143,13 +143,6 @@ std::string Colunas::texto(int c) {
   return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
 }
 
-std::string_view Colunas::texto_vista(int c) {
-  if (!confere(c, SQLITE_TEXT, false)) return {};
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-  const int n = sqlite3_column_bytes(stmt_, c);
-  return p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view();
-}
-
 std::int64_t Colunas::inteiro(int c) {
   if (!confere(c, SQLITE_INTEGER, false)) return 0;
   return sqlite3_column_int64(stmt_, c);

@@ -70,8 +70,6 @@ class Colunas {
   explicit Colunas(const Instrucao& instrucao) noexcept : stmt_(instrucao.get()) {}
 
   std::string texto(int c);
-  // The text without a copy, valid until the next step of the statement.
-  std::string_view texto_vista(int c);
   std::int64_t inteiro(int c);
   std::uint32_t u32(int c);
   double real(int c);

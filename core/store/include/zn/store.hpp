@@ -186,7 +186,8 @@ class Store {
 
   // Token rows summed as `consulta` says, one read over the quando index (a
   // plain scan when the range is unbounded), ordered by period, source,
-  // model and folder. A row of the wrong storage class fails the whole call.
+  // model and folder. Values are read as SQL's SUM reads them: NULL counts
+  // as nothing (an empty text for the names).
   Resultado<std::vector<SomaTokens>> tokens_somados(const ConsultaSomas& consulta);
   // The earliest and latest quando stored; none when uso_token is empty.
   Resultado<std::optional<std::pair<std::int64_t, std::int64_t>>> tokens_extremos();
