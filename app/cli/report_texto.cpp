@@ -1,6 +1,7 @@
 // The report as a table people read: aligned columns, thousands grouped,
 // the cache columns dropped first when the terminal is narrow.
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
@@ -265,11 +266,13 @@ std::string texto_janela(const std::vector<JanelaTokens>& janelas, std::int64_t 
     const std::string ha = formatar_duracao(agora - j.inicio);
     s += "  " + t("desde o início da janela (há " + ha + "): ", "since the window began (" + ha + " ago): ") +
          formato::milhares(j.tokens.total()) + " tokens \u00b7 " + custo(j.custo, j.sem_preco) + "\n";
-    s += "  " + t("últimos 30 min: ", "last 30 min: ") + formato::decimal(j.tokens_por_minuto) +
-         " tokens/min \u00b7 " +
+    s += "  " + t("últimos 30 min: ", "last 30 min: ") +
+         formato::milhares(std::llround(j.tokens_por_minuto)) + " tokens/min \u00b7 " +
          (j.dolares_por_hora ? formato::dolares(*j.dolares_por_hora) + "/h" : std::string(kTraco)) + "\n";
     s += "  " + t("1% da janela até agora: ", "1% of the window so far: ") +
-         (j.tokens_por_pct ? formato::decimal(*j.tokens_por_pct) + " tokens" : std::string(kTraco)) + "\n";
+         (j.tokens_por_pct ? formato::milhares(std::llround(*j.tokens_por_pct)) + " tokens"
+                           : std::string(kTraco)) +
+         "\n";
     s += nota_sem_preco(j.sem_preco, j.custo.has_value(), a);
   }
   return s;

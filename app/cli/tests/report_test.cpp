@@ -221,9 +221,8 @@ TEST_F(Report, WindowReportFromTheMetersReading) {
   ASSERT_EQ(texto.codigo, 0) << texto.err;
   EXPECT_EQ(texto.out.rfind("Codex \u00b7 Session (5 h) 12% \u00b7 resets in ", 0), 0u) << texto.out;
   EXPECT_NE(texto.out.find("160,000 tokens \u00b7 $0.32\n"), std::string::npos) << texto.out;
-  EXPECT_NE(texto.out.find("last 30 min: 2,000.0 tokens/min \u00b7 $0.24/h\n"), std::string::npos)
-      << texto.out;
-  EXPECT_NE(texto.out.find("1% of the window so far: 13,333.3 tokens\n"), std::string::npos) << texto.out;
+  EXPECT_NE(texto.out.find("last 30 min: 2,000 tokens/min \u00b7 $0.24/h\n"), std::string::npos) << texto.out;
+  EXPECT_NE(texto.out.find("1% of the window so far: 13,333 tokens\n"), std::string::npos) << texto.out;
 }
 
 }  // namespace

@@ -50,10 +50,6 @@ std::string dolares(double valor) {
   return n.front() == '-' ? "-$" + n.substr(1) : "$" + n;
 }
 
-std::string decimal(double valor) {
-  return com_casas(valor, 1);
-}
-
 OrdemData ordem_de_data(std::string_view f, std::string_view nome_locale) {
   if (nome_locale.empty() || nome_locale == "C" || nome_locale == "POSIX" || nome_locale.starts_with("C.")) {
     return {};

@@ -20,12 +20,10 @@ TEST(FormatoRelatorio, ThousandsAndMoneyInEachLanguage) {
     EXPECT_EQ(dolares(0.004), "$0.00");
     EXPECT_EQ(dolares(-0.5), "-$0.50");
     EXPECT_EQ(dolares(-0.001), "$0.00") << "no minus sign on a figure that rounds to zero";
-    EXPECT_EQ(decimal(11000.25), "11,000.2");
   }
   teste::ComIdioma pt(Idioma::pt);
   EXPECT_EQ(milhares(1234567), "1.234.567");
   EXPECT_EQ(dolares(1234.5), "$1.234,50");
-  EXPECT_EQ(decimal(21500), "21.500,0");
 }
 
 TEST(FormatoRelatorio, DateOrderFollowsTheLocale) {

@@ -15,8 +15,6 @@ namespace zn::formato {
 std::string milhares(std::int64_t n);
 // US dollars with cents: "$1,234.56" / "$1.234,56"; "-$0.50" below zero.
 std::string dolares(double valor);
-// One decimal, grouped: "11,000.5" / "11.000,5".
-std::string decimal(double valor);
 
 // The order of a calendar date's parts in the user's locale.
 struct OrdemData {
