@@ -27,7 +27,11 @@ enum class Col : std::uint8_t {
 };
 enum class Tipo : std::uint8_t { cabecalho, linha, detalhe, total };
 
+// The model list is the one column without a natural width: it is cut
+// short at this width, and down to the minimum on narrow terminals.
+// --breakdown and --json give every name.
 constexpr std::size_t kMinModelos = 12;
+constexpr std::size_t kMaxModelos = 32;
 constexpr const char* kTraco = "\u2014";
 
 struct Linha {
@@ -131,6 +135,7 @@ class Tabela {
                  Col::cache_escrito, Col::cache_lido, Col::total,   Col::custo};
     for (Col c : visiveis_)
       larguras_.push_back(largura_natural(c));
+    if (auto* w = largura_de(Col::modelos)) *w = std::min(*w, kMaxModelos);
   }
 
   void tirar(Col c) {
@@ -190,7 +195,7 @@ class Tabela {
     if (w == nullptr) return largura() <= colunas;
     const std::size_t resto = largura() - *w;
     const std::size_t livre = colunas > resto ? colunas - resto : 0;
-    *w = std::min(largura_natural(Col::modelos), std::max(kMinModelos, livre));
+    *w = std::min({largura_natural(Col::modelos), kMaxModelos, std::max(kMinModelos, livre)});
     return largura() <= colunas;
   }
   std::size_t* largura_de(Col c) {
