@@ -46,8 +46,9 @@ formato::OrdemData ordem_do_locale() {
 }
 
 Aparencia aparencia() {
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  return {terminal, largura_do_terminal(), ordem_do_locale()};
+  const char* sem_cor = std::getenv("NO_COLOR");
+  const bool cores = ::isatty(STDOUT_FILENO) == 1 && (sem_cor == nullptr || *sem_cor == '\0');
+  return {cores, largura_do_terminal(), ordem_do_locale()};
 }
 
 void escrever(const std::string& texto) {

@@ -197,6 +197,23 @@ TEST(RelatorioVazio, NoRowsNoLines) {
   EXPECT_FALSE(r->total.custo.has_value());
 }
 
+// Logs whose timestamp does not parse give rows at time 0: they show as a
+// day of their own, not a reason to fail.
+TEST(RelatorioVazio, RowsWithoutATimeLandOnTheFirstDayOf1970) {
+  auto banco = std::move(Store::open_in_memory()).valor();
+  ASSERT_TRUE(banco
+                  .tokens_gravar({linha("x", "claude", "claude-sonnet-5", "/p", 0, {1000000, 0, 0, 0}),
+                                  linha("y", "claude", "claude-sonnet-5", "/p", 1775034000000, {1, 0, 0, 0})},
+                                 {})
+                  .ok());
+  PedidoRelatorio p;
+  p.fuso = "UTC";
+  p.agrupamento = Agrupamento::mensal;
+  const auto r = relatorio_tokens(banco, p);
+  ASSERT_TRUE(r.ok());
+  conferir(r->linhas, {{"1970-01", 1000000, 2.0}, {"2026-04", 1, 0.000002}});
+}
+
 TEST(PrecoDe, ExactThenWithoutTheDateThenTheLongestPrefix) {
   const std::vector<PrecoModelo> precos = {
       {"claude-sonnet-5", 2, 10, 0.2, 2.5},

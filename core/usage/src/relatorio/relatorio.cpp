@@ -2,6 +2,7 @@
 // one pass of the store's sums over them, and the rows built from the sums.
 #include <date/tz.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,9 @@ namespace {
 namespace ch = std::chrono;
 using relatorio_interno::Acumulado;
 using relatorio_interno::Cortes;
+
+constexpr std::int64_t kPrimeiroMs = -62'135'596'800'000;  // 0001-01-01
+constexpr std::int64_t kUltimoMs = 253'402'300'799'999;    // 9999-12-31, last millisecond
 
 const date::time_zone* zona_chamada(std::string_view nome) noexcept {
   try {
@@ -139,8 +143,13 @@ Resultado<Relatorio> relatorio_tokens(Store& banco, const PedidoRelatorio& p) {
   const auto extremos = banco.tokens_extremos();
   if (!extremos) return extremos.erro();
   if (!*extremos) return r;
-  const date::local_days de = p.desde ? date::local_days{ymd(*p.desde)} : dia_local(*z, (*extremos)->first);
-  const date::local_days ate = p.ate ? date::local_days{ymd(*p.ate)} : dia_local(*z, (*extremos)->second);
+  // Times outside years 1 to 9999 come only from broken rows; they are
+  // kept out of the calendar arithmetic.
+  const auto no_calendario = [](std::int64_t ms) { return std::clamp(ms, kPrimeiroMs, kUltimoMs); };
+  const date::local_days de =
+      p.desde ? date::local_days{ymd(*p.desde)} : dia_local(*z, no_calendario((*extremos)->first));
+  const date::local_days ate =
+      p.ate ? date::local_days{ymd(*p.ate)} : dia_local(*z, no_calendario((*extremos)->second));
 
   ConsultaSomas q;
   q.fontes = p.fontes;
@@ -173,7 +182,8 @@ Resultado<Relatorio> relatorio_tokens(Store& banco, const PedidoRelatorio& p) {
     }
   }
   for (const auto& [i, a] : por_periodo) {
-    const Data& dia = cortes.dias.at(i);
+    if (i >= cortes.dias.size()) continue;  // no row falls outside the cuts
+    const Data& dia = cortes.dias[i];
     r.linhas.push_back(a.linha(chave_de(dia, p.agrupamento), dia));
   }
   for (const auto& [chave, a] : por_chave)
