@@ -10,6 +10,7 @@
 //
 //   relatorio_bench [--mb=1024] [--linhas=1000000] [--vezes=9] [--pasta=/tmp/zn_bench_relatorio]
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,24 +44,43 @@ double ms_desde(Relogio::time_point inicio) {
   return std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
 }
 
+// Wall-clock time, and the processor time (user and system) spent by this
+// process and the children it waited for: on a machine shared with other
+// work the second says more.
 struct Figura {
   double mediana = 0;
   double menor = 0;
+  double cpu_mediana = 0;
 };
 
+double cpu_ms() {
+  double ms = 0;
+  for (const int quem : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage u{};
+    ::getrusage(quem, &u);
+    ms += static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  }
+  return ms;
+}
+
 Figura medir(int vezes, const std::function<bool()>& rodada) {
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   for (int i = 0; i < vezes; ++i) {
+    const double cpu_antes = cpu_ms();
     const auto inicio = Relogio::now();
-    if (!rodada()) return {-1, -1};
+    if (!rodada()) return {-1, -1, -1};
     ms.push_back(ms_desde(inicio));
+    cpu.push_back(cpu_ms() - cpu_antes);
   }
   std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.front()};
+  std::sort(cpu.begin(), cpu.end());
+  return {ms[ms.size() / 2], ms.front(), cpu[cpu.size() / 2]};
 }
 
 void imprimir(const char* nome, Figura f, const char* alvo) {
-  std::printf("%-58s median %8.1f ms  best %8.1f ms  (target %s)\n", nome, f.mediana, f.menor, alvo);
+  std::printf("%-58s median %7.1f ms  best %7.1f ms  cpu %7.1f ms  (target %s)\n", nome, f.mediana, f.menor,
+              f.cpu_mediana, alvo);
   std::fflush(stdout);
 }
 
