@@ -77,7 +77,7 @@ Resultado<Relatorio> relatorio_tokens(Store& banco, const PedidoRelatorio& pedid
 
 // The price of `modelo`: the row of that exact name, else of the name
 // without a date suffix ("-20260101"), else the longest row name that is a
-// prefix of it; none when no row fits.
+// prefix of it; none when no row fits, and for an empty model name.
 std::optional<PrecoModelo> preco_de(const std::vector<PrecoModelo>& precos, std::string_view modelo);
 
 // The zone named by TZ when it is an IANA name, else the system's, else UTC.
