@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli.hpp"
+#include "sinais.hpp"
 #include "zn/ajustes/caminhos.hpp"
 #include "zn/ajustes/preferencias.hpp"
 #include "zn/formato.hpp"
@@ -30,6 +31,9 @@ void escrever(const std::string& texto) {
 }  // namespace
 
 int status(const Opcoes& o) {
+  // Before the meter starts any thread, so that they all leave the signals
+  // to the watcher.
+  ParadaPorSinal parada;
   const std::filesystem::path dados = ajustes::pastaDados();
   const std::string db = o.db ? *o.db : caminho_texto(ajustes::bancoEm(dados));
   const std::filesystem::path sonda = ajustes::pastaSondaEm(dados);
@@ -41,6 +45,7 @@ int status(const Opcoes& o) {
   definir_idioma(idioma_do_helper(db));
 
   const auto medidor = Medidor::novo(db, caminho_texto(sonda), prefs_de(o));
+  parada.vigiar(medidor);
   Resultado r;
   r.leituras = o.cached ? medidor->ultimas() : medidor->atualizar();
   r.icone = medidor->icone();
