@@ -31,6 +31,9 @@ struct Compartilhado {
   std::condition_variable cv;
   Tela emulador;
   Relogio::time_point ultima_saida = Relogio::now();
+  // When the tool was last sent a key: its answer may not have arrived yet,
+  // so the quiet the waits look for counts from here too.
+  Relogio::time_point ultima_tecla = Relogio::time_point::min();
   std::uint64_t bytes_recebidos = 0;
   bool terminou = false;
   // Set once, before the first spawn; the manager outlives every callback.
@@ -86,6 +89,13 @@ struct Sonda::Impl {
     std::lock_guard lk(tela->mu);
     return tela->bytes_recebidos;
   }
+  // Writes keys to the tool, noting when.
+  bool teclar(std::string_view teclas, Relogio::time_point prazo) {
+    if (!pty->write(rotulo, teclas, prazo)) return false;
+    std::lock_guard lk(tela->mu);
+    tela->ultima_tecla = Relogio::now();
+    return true;
+  }
   EstadoLeitura falhar(EstadoLeitura e) {
     pty->kill_forcado(rotulo);
     return e;
@@ -139,7 +149,7 @@ LeituraSonda Sonda::ler(std::chrono::milliseconds limite) {
   std::lock_guard lk(s.vez);
   const auto prazo = Relogio::now() + limite;
   LeituraSonda r = s.abrir_e_digitar("/usage", s.espera_carregar, prazo);
-  if (std::holds_alternative<std::string>(r)) (void)s.pty->write(s.rotulo, "\x1b", prazo);
+  if (std::holds_alternative<std::string>(r)) (void)s.teclar("\x1b", prazo);
   return r;
 }
 
@@ -217,7 +227,7 @@ LeituraSonda Sonda::Impl::abrir_e_digitar(std::string_view comando_texto, bool e
   }
   if (tem_dialogo(texto_atual())) return falhar(EstadoLeitura::pastaNaoConfiavel());
 
-  if (!pty->write(rotulo, comando_texto, prazo)) return falhar(EstadoLeitura::tempoEsgotado());
+  if (!teclar(comando_texto, prazo)) return falhar(EstadoLeitura::tempoEsgotado());
   {
     // A pause that encerrar() cuts short.
     std::unique_lock lk(tela->mu);
@@ -228,7 +238,7 @@ LeituraSonda Sonda::Impl::abrir_e_digitar(std::string_view comando_texto, bool e
   // whatever a tool draws while it is typed) must not count, or a tool slow
   // to draw is read before it has.
   const std::uint64_t antes = bytes();
-  if (!pty->write(rotulo, "\r", prazo)) return falhar(EstadoLeitura::tempoEsgotado());
+  if (!teclar("\r", prazo)) return falhar(EstadoLeitura::tempoEsgotado());
   if (!esperar_silencio(antes, 64, std::chrono::seconds(0), prazo))
     return falhar(EstadoLeitura::tempoEsgotado());
 
@@ -253,10 +263,11 @@ bool Sonda::Impl::esperar_silencio(std::uint64_t base, std::uint64_t extra, std:
     if (tela->terminou && !pty->generation(rotulo)) return false;
     const auto agora = Relogio::now();
     const bool passou = tela->bytes_recebidos > limiar;
-    if (passou && agora - tela->ultima_saida >= silencio) return true;
+    const auto atividade = std::max(tela->ultima_saida, tela->ultima_tecla);
+    if (passou && agora - atividade >= silencio) return true;
     if (agora >= prazo) return false;
     auto acordar = prazo;
-    if (passou) acordar = std::min(prazo, tela->ultima_saida + silencio);
+    if (passou) acordar = std::min(prazo, atividade + silencio);
     tela->cv.wait_until(lk, acordar);
   }
 }
