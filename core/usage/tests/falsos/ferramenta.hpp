@@ -56,10 +56,11 @@ class MedidorComFerramenta : public ::testing::Test {
   std::string db = (pasta / "varnel.db").string();
   std::filesystem::path sonda = pasta / "sonda";
 
-  // The stand-in under the name a provider's tool has ("claude", "agy").
-  void instalar(const std::string& nome) {
-    std::filesystem::create_directories(pasta / "bin");
-    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, pasta / "bin" / nome);
+  // The stand-in under the name a provider's tool has ("claude", "agy"), in
+  // a folder of the home ("bin" is on PATH, ".local/bin" is not).
+  void instalar(const std::string& nome, const std::string& pasta_bin = "bin") {
+    std::filesystem::create_directories(pasta / pasta_bin);
+    std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, pasta / pasta_bin / nome);
   }
   std::shared_ptr<Medidor> medidor(std::vector<Provedor> provedores) {
     Prefs p;
