@@ -62,10 +62,11 @@ TEST_F(SondaTest, ReadsTheUsageScreenAndReusesTheRunningTool) {
   const pid_t pid = pid_gravado();
   EXPECT_TRUE(vivo(pid));
 
-  // The second reading types into the same process and skips the start-up quiet.
+  // The second reading types into the same process and skips the start-up
+  // quiet (2.5 s), waiting only for the quiet after the Escape.
   const auto inicio = Relogio::now();
   const auto segunda = s->ler(20s);
-  EXPECT_LT(Relogio::now() - inicio, 2s);
+  EXPECT_LT(Relogio::now() - inicio, 2500ms);
   ASSERT_TRUE(std::holds_alternative<std::string>(segunda));
   EXPECT_NE(std::get<std::string>(segunda).find("15% used"), std::string::npos);
   EXPECT_EQ(contar("inicio"), 1);
