@@ -95,6 +95,14 @@ struct Medidor::Impl {
   void ingerir_tokens_da_rodada();
   // Requires mu_estado.
   std::map<Provedor, Armazenado> reconstruir(std::int64_t agora_s);
+  // The estimate that replaces a stored figure too old to show as it is;
+  // requires mu_estado.
+  std::optional<double> estimar_se_velha(Provedor p, const std::string& janela, std::int64_t lido_em,
+                                         std::int64_t agora_s);
+  // How long readings may be apart before the meter counts as not running.
+  std::int64_t limite_atraso() const {
+    return std::max<std::int64_t>(estado.prefs.intervalo_min, 1) * kFatorAtraso;
+  }
   std::vector<Leitura> ultimas();
 };
 
@@ -316,11 +324,9 @@ std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) 
     if (!p) continue;
     Janela j{std::move(u.janela), std::move(u.rotulo), u.usado_pct,
              u.reinicia_em,       u.duracao_min,       Origem::oficial};
-    if ((*p == Provedor::claude || *p == Provedor::codex) && agora_s - u.lido_em > kIdadeEstimativa) {
-      if (const auto estimado = estimativa(*estado.banco, *p, j.id, agora_s)) {
-        j.usado_pct = *estimado;
-        j.origem = Origem::estimado;
-      }
+    if (const auto estimado = estimar_se_velha(*p, j.id, u.lido_em, agora_s)) {
+      j.usado_pct = *estimado;
+      j.origem = Origem::estimado;
     }
     auto [it, novo] = r.try_emplace(*p);
     it->second.janelas.push_back(std::move(j));
@@ -329,10 +335,18 @@ std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) 
   return r;
 }
 
+std::optional<double> Medidor::Impl::estimar_se_velha(Provedor p, const std::string& janela,
+                                                      std::int64_t lido_em, std::int64_t agora_s) {
+  if ((p != Provedor::claude && p != Provedor::codex) || agora_s - lido_em <= kIdadeEstimativa) {
+    return std::nullopt;
+  }
+  return estimativa(*estado.banco, p, janela, agora_s);
+}
+
 std::vector<Leitura> Medidor::Impl::ultimas() {
   const std::int64_t agora_s = agora();
   std::lock_guard lk(mu_estado);
-  const std::int64_t limite = std::max<std::int64_t>(estado.prefs.intervalo_min, 1) * kFatorAtraso;
+  const std::int64_t limite = limite_atraso();
   auto armazenado = reconstruir(agora_s);
   std::vector<Leitura> leituras;
   for (const Provedor p : estado.prefs.provedores) {
@@ -352,6 +366,34 @@ std::vector<Leitura> Medidor::Impl::ultimas() {
 
 std::vector<Leitura> Medidor::ultimas() {
   return impl_->ultimas();
+}
+
+std::vector<SerieUso> Medidor::historico(std::int64_t desde) {
+  Impl& m = *impl_;
+  const std::int64_t agora_s = m.agora();
+  if (desde > agora_s) return {};
+  std::lock_guard lk(m.mu_estado);
+  if (!m.estado.banco) return {};
+  auto ultimas = m.estado.banco->uso_ultimas();
+  if (!ultimas) return {};
+  const std::int64_t lacuna = m.limite_atraso();
+  std::vector<SerieUso> series;
+  for (const Provedor p : m.estado.prefs.provedores) {
+    for (const UsoLinha& u : ultimas.valor()) {
+      if (u.provedor != provedor_texto(p)) continue;
+      auto leituras = m.estado.banco->uso_historico(u.provedor, u.janela, desde);
+      if (!leituras) continue;
+      SerieUso serie{p, u.janela, u.rotulo, u.duracao_min, {}, {}};
+      preencher_serie(serie, leituras.valor(), desde, agora_s, lacuna);
+      if (const auto estimado = m.estimar_se_velha(p, u.janela, u.lido_em, agora_s)) {
+        const bool junto = !serie.trechos.empty() && agora_s - serie.trechos.back().back().quando <= lacuna;
+        if (!junto) serie.trechos.emplace_back();
+        serie.trechos.back().push_back({agora_s, *estimado, Origem::estimado});
+      }
+      if (!serie.trechos.empty()) series.push_back(std::move(serie));
+    }
+  }
+  return series;
 }
 
 Icone Medidor::icone() {

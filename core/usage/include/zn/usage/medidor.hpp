@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "zn/idioma.hpp"
+#include "zn/usage/historico.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn {
@@ -45,6 +46,11 @@ class Medidor {
   // The readings rebuilt from the database, without reading any provider.
   std::vector<Leitura> ultimas();
   Icone icone();
+  // The stored usage of every window of the visible providers read since
+  // `desde`, in preference order and by window id; a pause longer than the
+  // staleness limit is a gap. A window whose figure is now estimated ends
+  // with the estimate, at the current time.
+  std::vector<SerieUso> historico(std::int64_t desde);
   // Alerts not sent before; each is recorded as sent before it is returned.
   std::vector<Aviso> avisos_novos();
   // Takes effect from the next refresh; forgets which tools were missing.
