@@ -3,23 +3,28 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "zn/usage/medidor.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn::cli {
 
 struct Opcoes {
-  enum class Comando { status, ingest, ajuda, versao } comando = Comando::ajuda;
+  enum class Comando { status, ingest, history, ajuda, versao } comando = Comando::ajuda;
   bool cached = false;
   bool json = false;
   bool notify = false;
   std::vector<Provedor> provedores{Provedor::claude, Provedor::codex, Provedor::antigravity};
   std::optional<std::string> db;
   std::uint32_t intervalo_min = 5;
+  // history: the window ids shown (all when empty) and how many days back.
+  std::vector<std::string> janelas;
+  std::optional<std::uint32_t> dias;  // 7 when not given
 };
 
 // The options, or a one-line usage error.
@@ -37,6 +42,12 @@ struct Resultado {
 
 int status(const Opcoes& o);
 int ingest(const Opcoes& o);
+int historico(const Opcoes& o);
+
+// The meter the way every command opens it: the chosen database, the
+// shell's probe folder and saved thresholds, the language the desktop shell
+// would take.
+std::shared_ptr<Medidor> abrir_medidor(const Opcoes& o);
 
 std::string relatorio(const Resultado& r, bool cores);
 std::string documento_json(const Resultado& r);

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
       return zn::cli::status(o);
     case Opcoes::Comando::ingest:
       return zn::cli::ingest(o);
+    case Opcoes::Comando::history:
+      return zn::cli::historico(o);
   }
   return 2;
 }

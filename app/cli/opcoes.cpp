@@ -11,14 +11,17 @@ const char* const kAjuda =
     "commands:\n"
     "  status   refresh every provider and print its usage windows\n"
     "  ingest   read the assistants' local logs into the token table\n"
+    "  history  draw each window's usage over the last days from the stored readings\n"
     "\n"
     "options:\n"
     "  --cached               status: show what the database holds; read no provider\n"
-    "  --json                 status: print one JSON document\n"
+    "  --json                 status, history: print one JSON document\n"
     "  --notify               status: post a desktop notification for each new alert\n"
-    "  --providers LIST       status: comma-separated claude,codex,antigravity (default all)\n"
+    "  --providers LIST       status, history: comma-separated claude,codex,antigravity (default all)\n"
     "  --db PATH              the database (default ~/.local/share/com.varnel.app/varnel.db)\n"
-    "  --interval MIN         status: refresh interval in minutes, for staleness (default 5)\n"
+    "  --interval MIN         status, history: refresh interval in minutes, for staleness (default 5)\n"
+    "  --window IDS           history: comma-separated window ids (5h, semanal, semanal:...; default all)\n"
+    "  --days N               history: how many days back, 1 to 30 (default 7)\n"
     "  --help, --version\n";
 
 namespace {
@@ -80,14 +83,38 @@ std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& arg
         return std::string("--interval needs a whole number of minutes");
       }
       o.intervalo_min = n;
-    } else if (!tem_comando && (a == "status" || a == "ingest")) {
-      o.comando = a == "status" ? Opcoes::Comando::status : Opcoes::Comando::ingest;
+    } else if (a == "--window") {
+      const auto v = valor();
+      if (!v || v->empty()) return std::string("--window needs a list of window ids");
+      for (std::size_t inicio = 0; inicio <= v->size();) {
+        const std::size_t fim = std::min(v->find(',', inicio), v->size());
+        if (fim > inicio) o.janelas.push_back(v->substr(inicio, fim - inicio));
+        inicio = fim + 1;
+      }
+    } else if (a == "--days") {
+      const auto v = valor();
+      std::uint32_t n = 0;
+      const auto* fim = v ? v->data() + v->size() : nullptr;
+      if (!v || v->empty() || std::from_chars(v->data(), fim, n).ptr != fim || n < 1 || n > 30) {
+        return std::string("--days needs a whole number of days from 1 to 30");
+      }
+      o.dias = n;
+    } else if (!tem_comando && (a == "status" || a == "ingest" || a == "history")) {
+      o.comando = a == "status"   ? Opcoes::Comando::status
+                  : a == "ingest" ? Opcoes::Comando::ingest
+                                  : Opcoes::Comando::history;
       tem_comando = true;
     } else {
       return "unknown argument '" + a + "'";
     }
   }
-  if (!tem_comando) return std::string("missing command (status or ingest)");
+  if (!tem_comando) return std::string("missing command (status, ingest or history)");
+  if (o.comando != Opcoes::Comando::history && (!o.janelas.empty() || o.dias)) {
+    return std::string("--window and --days are options of history");
+  }
+  if (o.comando == Opcoes::Comando::history && (o.cached || o.notify)) {
+    return std::string("history reads only what is stored: no --cached or --notify");
+  }
   if (o.comando == Opcoes::Comando::ingest && (o.cached || o.json || o.notify)) {
     return std::string("ingest takes only --db");
   }

@@ -29,7 +29,7 @@ void escrever(const std::string& texto) {
 
 }  // namespace
 
-int status(const Opcoes& o) {
+std::shared_ptr<Medidor> abrir_medidor(const Opcoes& o) {
   const std::filesystem::path dados = ajustes::pastaDados();
   const std::string db = o.db ? *o.db : caminho_texto(ajustes::bancoEm(dados));
   const std::filesystem::path sonda = ajustes::pastaSondaEm(dados);
@@ -40,7 +40,11 @@ int status(const Opcoes& o) {
   // saved setting, else the system's.
   definir_idioma(idioma_do_helper(db));
 
-  const auto medidor = Medidor::novo(db, caminho_texto(sonda), prefs_de(o));
+  return Medidor::novo(db, caminho_texto(sonda), prefs_de(o));
+}
+
+int status(const Opcoes& o) {
+  const auto medidor = abrir_medidor(o);
   Resultado r;
   r.leituras = o.cached ? medidor->ultimas() : medidor->atualizar();
   r.icone = medidor->icone();

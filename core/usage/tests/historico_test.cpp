@@ -53,7 +53,9 @@ TEST(PreencherSerie, StretchesGapsAndResets) {
        {{p(kInicio, 40), p(kInicio + 600, 41)}},
        {}},
       {"readings outside the span are left out",
-       {{kInicio - kDia, 5, std::nullopt}, {kInicio, 10, std::nullopt}, {kInicio + 8 * kDia, 90, std::nullopt}},
+       {{kInicio - kDia, 5, std::nullopt},
+        {kInicio, 10, std::nullopt},
+        {kInicio + 8 * kDia, 90, std::nullopt}},
        {{p(kInicio, 10)}},
        {}},
   };
@@ -97,10 +99,11 @@ TEST(MedidorHistorico, VisibleProvidersInOrderEndingWithTheEstimate) {
     linhas.push_back({"codex", "semanal", "7 dias", 7, std::nullopt, 10080, t2});
     ASSERT_TRUE(s->uso_gravar(linhas).ok());
     // 10 000 tokens gave 2 points; 5 000 more since give 1 more.
-    ASSERT_TRUE(s->tokens_gravar({{"a", "codex", "codex", "", "", (t1 + 1) * 1000, 10000, 0, 0, 0, std::nullopt},
-                                  {"b", "codex", "codex", "", "", (t2 + 1) * 1000, 5000, 0, 0, 0, std::nullopt}},
-                                 {})
-                    .ok());
+    ASSERT_TRUE(
+        s->tokens_gravar({{"a", "codex", "codex", "", "", (t1 + 1) * 1000, 10000, 0, 0, 0, std::nullopt},
+                          {"b", "codex", "codex", "", "", (t2 + 1) * 1000, 5000, 0, 0, 0, std::nullopt}},
+                         {})
+            .ok());
   }
   Prefs prefs;
   prefs.intervalo_min = 5;
