@@ -84,6 +84,25 @@ class NucleoFalso : public shell::Nucleo {
   }
   std::optional<std::string> erro_banco() const override { return erro_; }
   void encerrar() override {}
+  std::vector<SerieUso> historico(std::int64_t desde) override {
+    std::lock_guard lk(mu_);
+    ++historicos_;
+    desde_ = desde;
+    return series_;
+  }
+  void guardarHistorico(std::vector<SerieUso> s) {
+    std::lock_guard lk(mu_);
+    series_ = std::move(s);
+  }
+  // How often the history was read, and the start of the last read.
+  int historicos() const {
+    std::lock_guard lk(mu_);
+    return historicos_;
+  }
+  std::int64_t desde() const {
+    std::lock_guard lk(mu_);
+    return desde_;
+  }
 
   void responder(std::vector<Leitura> l, Icone i = {}, std::vector<Aviso> a = {}) {
     std::lock_guard lk(mu_);
@@ -116,6 +135,9 @@ class NucleoFalso : public shell::Nucleo {
   Icone icone_;
   std::vector<Aviso> avisos_;
   Prefs prefs_;
+  std::vector<SerieUso> series_;
+  int historicos_ = 0;
+  std::int64_t desde_ = 0;
 };
 
 // Runs the event loop until `pronto` holds, for at most five seconds.

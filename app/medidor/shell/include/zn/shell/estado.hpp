@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,15 @@ class Estado : public QObject {
   void atualizar();
   // The latest reading of `p`, if there is one.
   std::optional<Leitura> leitura(Provedor p) const;
+  // The stored usage series of the last days, read from the core when first
+  // asked for after a refresh or a change of providers, so nothing is read
+  // while no view shows it.
+  const std::vector<SerieUso>& historico();
+  // Whether the chart shows window `janela` of `p`: the session and the
+  // weekly window unless hidden, per-model windows when chosen (all of
+  // them for a provider that has neither).
+  bool noGrafico(Provedor p, const std::string& janela) const;
+  void alternarNoGrafico(Provedor p, const std::string& janela);
   // Opens the provider's tool in the user's terminal inside pastaSonda, so
   // the user can confirm the folder once; nothing happens when the tool is
   // not found or the script cannot be written.
@@ -126,6 +136,7 @@ class Estado : public QObject {
   void cincoHChanged();
   void intervaloMinChanged();
   void visiveisChanged();
+  void graficoChanged();
 
  private:
   struct Rodada {
@@ -151,6 +162,9 @@ class Estado : public QObject {
   std::unique_ptr<ajustes::Dominio> defaults_;
   std::filesystem::path banco_;
   std::filesystem::path pastaSonda_;
+  std::optional<std::vector<SerieUso>> historico_;
+  // Windows whose place in the chart the user switched, as "provider/id".
+  std::set<std::string> alternadas_;
   std::shared_ptr<Nucleo> medidor_;
   QTimer timer_;
   QTimer relogio_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zn/usage/historico.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn {
@@ -28,6 +29,9 @@ class Nucleo {
   virtual void definir_prefs(Prefs prefs) = 0;
   virtual std::optional<std::string> erro_banco() const = 0;
   virtual void encerrar() = 0;
+  // The stored usage series since `desde`; none unless the core keeps a
+  // history.
+  virtual std::vector<SerieUso> historico(std::int64_t /*desde*/) { return {}; }
 };
 
 // Builds the core from the database path, the probe folder and the
