@@ -56,6 +56,27 @@ Resultado<std::vector<UsoLinha>> Store::uso_ultimas() {
   });
 }
 
+Resultado<std::vector<UsoLinha>> Store::uso_ultimas_de(const std::string& provedor) {
+  // The window ids are walked through the (provedor, janela, lido_em) index
+  // one seek each, and each window's newest row is one more: a handful of
+  // seeks however long the history, where ranking every row of the table
+  // would read all of it.
+  auto consulta = Instrucao::preparar(
+      db_.get(),
+      "WITH RECURSIVE j(janela) AS (SELECT min(janela) FROM uso_leitura WHERE provedor = ?1 "
+      "UNION ALL SELECT (SELECT min(janela) FROM uso_leitura WHERE provedor = ?1 AND janela > j.janela) "
+      "FROM j WHERE j.janela IS NOT NULL) "
+      "SELECT u.provedor, u.janela, u.rotulo, u.usado_pct, u.reinicia_em, u.duracao_min, u.lido_em "
+      "FROM j JOIN uso_leitura u ON u.rowid = (SELECT rowid FROM uso_leitura WHERE provedor = ?1 "
+      "AND janela = j.janela ORDER BY lido_em DESC, rowid DESC LIMIT 1) ORDER BY u.janela");
+  if (!consulta) return consulta.erro();
+  consulta->ligar(1, provedor);
+  return sqlite::todas(*consulta, [](sqlite::Colunas& c) {
+    return UsoLinha{c.texto(0), c.texto(1),  c.texto(2), c.real(3), c.inteiro_opcional(4),
+                    c.u32(5),   c.inteiro(6)};
+  });
+}
+
 Resultado<std::vector<PontoHistorico>> Store::uso_historico(const std::string& provedor,
                                                             const std::string& janela, std::int64_t desde) {
   auto consulta =

@@ -52,6 +52,12 @@ TEST_F(Uso, UltimasDaUmaLinhaPorJanelaEEmpateFicaComAUltimaGravada) {
   ASSERT_TRUE(ultimas.ok()) << ultimas.erro().mensagem;
   EXPECT_EQ(*ultimas, (std::vector<UsoLinha>{linha("claude", "5h", 7, 10), linha("claude", "semanal", 1, 300),
                                              linha("codex", "5h", 30, 200), maxima}));
+  // One provider's part, the same rows the same way.
+  EXPECT_EQ(store_->uso_ultimas_de("claude").valor(),
+            (std::vector<UsoLinha>{linha("claude", "5h", 7, 10), linha("claude", "semanal", 1, 300)}));
+  EXPECT_EQ(store_->uso_ultimas_de("codex").valor(),
+            (std::vector<UsoLinha>{linha("codex", "5h", 30, 200), maxima}));
+  EXPECT_TRUE(store_->uso_ultimas_de("antigravity").valor().empty());
   EXPECT_EQ(db_.valor("SELECT count(*) FROM uso_leitura"), "7");
   EXPECT_EQ(db_.valor("SELECT origem FROM uso_leitura WHERE provedor = 'codex' LIMIT 1"), "oficial");
 }

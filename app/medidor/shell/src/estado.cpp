@@ -110,7 +110,7 @@ void Estado::setCincoH(Alerta a) {
 
 void Estado::setVisiveis(const std::vector<Provedor>& provedores) {
   prefs_.visiveis = ajustes::emOrdemFixa(provedores);
-  historico_.reset();
+  historico_.clear();
   emit visiveisChanged();
   salvar();
 }
@@ -153,7 +153,7 @@ void Estado::atualizar() {
 }
 
 void Estado::concluir(Rodada rodada) {
-  historico_.reset();
+  historico_.clear();
   leituras_ = std::move(rodada.leituras);
   emit leiturasChanged();
   icone_ = std::move(rodada.icone);
@@ -170,19 +170,19 @@ std::optional<Leitura> Estado::leitura(Provedor p) const {
   return *it;
 }
 
-const std::vector<SerieUso>& Estado::historico() {
-  if (!historico_) historico_ = medidor_->historico(opcoes_.agora() - kDiasDeHistorico * 86'400);
-  return *historico_;
+const std::vector<SerieUso>& Estado::historico(Provedor p) {
+  const auto [it, novo] = historico_.try_emplace(p);
+  if (novo) it->second = medidor_->historico(opcoes_.agora() - kDiasDeHistorico * 86'400, p);
+  return it->second;
 }
 
 bool Estado::noGrafico(Provedor p, const std::string& janela) const {
   const bool alternada = alternadas_.count(std::string(provedor_texto(p)) + "/" + janela) > 0;
   bool padrao = janela == "5h" || janela == "semanal";
-  if (!padrao && historico_) {
+  if (const auto it = historico_.find(p); !padrao && it != historico_.end()) {
     // A provider with only per-model windows shows them all.
-    padrao = std::none_of(historico_->begin(), historico_->end(), [p](const SerieUso& s) {
-      return s.provedor == p && (s.janela == "5h" || s.janela == "semanal");
-    });
+    padrao = std::none_of(it->second.begin(), it->second.end(),
+                          [](const SerieUso& s) { return s.janela == "5h" || s.janela == "semanal"; });
   }
   return padrao != alternada;
 }

@@ -16,7 +16,7 @@ class NucleoDoMedidor final : public Nucleo {
   void definir_prefs(Prefs prefs) override { m_->definir_prefs(std::move(prefs)); }
   std::optional<std::string> erro_banco() const override { return m_->erro_banco(); }
   void encerrar() override { m_->encerrar(); }
-  std::vector<SerieUso> historico(std::int64_t desde) override { return m_->historico(desde); }
+  std::vector<SerieUso> historico(std::int64_t desde, Provedor p) override { return m_->historico(desde, p); }
 
  private:
   std::shared_ptr<Medidor> m_;

@@ -38,6 +38,33 @@ QString hora(std::int64_t quando) {
   return local.toString(t, shell::Textos::t("d MMM HH:mm", "MMM d, h:mm ap").c_str());
 }
 
+// A week of readings every few minutes puts several points in each pixel
+// column. Each run of points in one column keeps its first and last and its
+// highest and lowest, in their order: the same drawing, drops included, in
+// a few points per column.
+QPolygonF porColuna(const QPolygonF& pontos) {
+  QPolygonF r;
+  for (qsizetype i = 0; i < pontos.size();) {
+    const qreal coluna = std::floor(pontos[i].x());
+    qsizetype fim = i, alto = i, baixo = i;
+    while (fim < pontos.size() && std::floor(pontos[fim].x()) == coluna) {
+      // The last of equal highs: the one at a reset, so its drop stays
+      // vertical.
+      if (pontos[fim].y() <= pontos[alto].y()) alto = fim;
+      if (pontos[fim].y() > pontos[baixo].y()) baixo = fim;
+      ++fim;
+    }
+    qsizetype escolhidos[] = {i, std::min(alto, baixo), std::max(alto, baixo), fim - 1};
+    qsizetype anterior = -1;
+    for (const qsizetype k : escolhidos) {
+      if (k != anterior) r << pontos[k];
+      anterior = k;
+    }
+    i = fim;
+  }
+  return r;
+}
+
 QString rotulo(const SerieUso& s) {
   return q(rotulo_da_janela(Janela{s.janela, s.rotulo, 0, std::nullopt, s.duracao_min, Origem::oficial}));
 }
@@ -78,12 +105,12 @@ std::vector<GraficoUso::Tracado> GraficoUso::tracados() const {
     const SerieUso& s = series_[i];
     Tracado t{s.janela, corDaLinha(i, palette()), {}, {}};
     for (const auto& trecho : s.trechos) {
-      QPolygonF linha;
+      QPolygonF pontos;
       for (const PontoUso& p : trecho) {
-        linha << ponto(p.quando, p.usado_pct);
-        if (p.origem == Origem::estimado) t.estimados.push_back(linha.back());
+        pontos << ponto(p.quando, p.usado_pct);
+        if (p.origem == Origem::estimado) t.estimados.push_back(pontos.back());
       }
-      t.trechos.push_back(std::move(linha));
+      t.trechos.push_back(porColuna(pontos));
     }
     r.push_back(std::move(t));
   }

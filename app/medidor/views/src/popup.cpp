@@ -236,10 +236,7 @@ void Popup::reconstruirConteudo() {
 }
 
 void Popup::historicoView(QVBoxLayout* col, Provedor p) {
-  std::vector<SerieUso> doProvedor;
-  for (const SerieUso& s : estado_.historico()) {
-    if (s.provedor == p) doProvedor.push_back(s);
-  }
+  const std::vector<SerieUso>& doProvedor = estado_.historico(p);
   if (doProvedor.empty()) return;
 
   // A switch per window, in the colour of its line.

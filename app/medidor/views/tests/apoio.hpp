@@ -84,11 +84,14 @@ class NucleoFalso : public shell::Nucleo {
   }
   std::optional<std::string> erro_banco() const override { return erro_; }
   void encerrar() override {}
-  std::vector<SerieUso> historico(std::int64_t desde) override {
+  std::vector<SerieUso> historico(std::int64_t desde, Provedor p) override {
     std::lock_guard lk(mu_);
     ++historicos_;
     desde_ = desde;
-    return series_;
+    std::vector<SerieUso> r;
+    for (const SerieUso& s : series_)
+      if (s.provedor == p) r.push_back(s);
+    return r;
   }
   void guardarHistorico(std::vector<SerieUso> s) {
     std::lock_guard lk(mu_);

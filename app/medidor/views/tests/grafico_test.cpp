@@ -16,13 +16,13 @@ constexpr std::int64_t kDia = 86'400;
 constexpr std::int64_t kHora = 3'600;
 constexpr std::int64_t kDesde = kAgora - 7 * kDia;
 
-// A weekly window read every half hour that climbs through two resets
+// A weekly window read every ten minutes that climbs through two resets
 // (days 2 and 5), with the meter stopped for all of day 3, ending with an
 // estimated figure now.
 SerieUso semanal() {
   const std::int64_t r1 = kDesde + 2 * kDia + 15 * 60, r2 = kDesde + 5 * kDia + 15 * 60;
   std::vector<PontoHistorico> leituras;
-  for (std::int64_t t = kDesde + 1800; t < kAgora - 600; t += 1800) {
+  for (std::int64_t t = kDesde + 600; t < kAgora - 600; t += 600) {
     if (t >= kDesde + 3 * kDia && t < kDesde + 4 * kDia) continue;
     const std::int64_t proximo = t < r1 ? r1 : t < r2 ? r2 : r2 + 7 * kDia;
     // Half a point an hour since the window began.
@@ -49,18 +49,28 @@ TEST_F(GraficoTest, PointsGoWhereTheirTimeAndFigureSayAndGapsStayGaps) {
   // at the start of day 4.
   EXPECT_NEAR(t.trechos[0].back().x(), a.left() + a.width() * 3 / 7, a.width() / 7 / 48 + 0.01);
   EXPECT_NEAR(t.trechos[1].front().x(), a.left() + a.width() * 4 / 7, a.width() / 7 / 48 + 0.01);
-  // Every stored point at its place.
-  std::size_t n = 0;
+  // Each point drawn is a stored point at its place, in order, the first
+  // and last of each stretch among them; the readings are denser than the
+  // pixels, so some share a column and fewer are drawn.
+  std::size_t desenhados = 0, guardados = 0;
   for (std::size_t k = 0; k < s.trechos.size(); ++k) {
-    ASSERT_EQ(t.trechos[k].size(), s.trechos[k].size());
-    for (std::size_t i = 0; i < s.trechos[k].size(); ++i, ++n) {
-      const PontoUso& p = s.trechos[k][i];
-      EXPECT_NEAR(t.trechos[k][i].x(), a.left() + a.width() * (p.quando - kDesde) / (7.0 * kDia), 1e-6);
-      EXPECT_NEAR(t.trechos[k][i].y(), a.bottom() - a.height() * std::clamp(p.usado_pct, 0.0, 100.0) / 100,
-                  1e-6);
+    std::vector<QPointF> lugares;
+    for (const PontoUso& p : s.trechos[k])
+      lugares.emplace_back(a.left() + a.width() * (p.quando - kDesde) / (7.0 * kDia),
+                           a.bottom() - a.height() * std::clamp(p.usado_pct, 0.0, 100.0) / 100);
+    std::size_t j = 0;
+    for (const QPointF& d : t.trechos[k]) {
+      while (j < lugares.size() && QLineF(lugares[j], d).length() > 1e-6)
+        ++j;
+      ASSERT_LT(j, lugares.size()) << "a point drawn that no reading gives, stretch " << k;
     }
+    EXPECT_EQ(t.trechos[k].front(), lugares.front());
+    EXPECT_EQ(t.trechos[k].back(), lugares.back());
+    desenhados += t.trechos[k].size();
+    guardados += lugares.size();
   }
-  EXPECT_GT(n, 200u);
+  EXPECT_GT(guardados, 280u);
+  EXPECT_LT(desenhados, guardados);
   // Two resets, each a vertical drop to the bottom.
   int quedas = 0;
   for (const QPolygonF& linha : t.trechos)

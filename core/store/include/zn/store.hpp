@@ -97,6 +97,9 @@ class Store {
   // The newest row of every (provedor, janela), ties to the row written last,
   // ordered by provedor then janela.
   Resultado<std::vector<UsoLinha>> uso_ultimas();
+  // uso_ultimas() of one provider: the newest row of each of its windows,
+  // by window id, in a few index seeks whatever the size of the history.
+  Resultado<std::vector<UsoLinha>> uso_ultimas_de(const std::string& provedor);
   // One window's rows read at or after `desde`, oldest first.
   Resultado<std::vector<PontoHistorico>> uso_historico(const std::string& provedor, const std::string& janela,
                                                        std::int64_t desde);

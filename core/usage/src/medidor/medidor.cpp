@@ -368,19 +368,19 @@ std::vector<Leitura> Medidor::ultimas() {
   return impl_->ultimas();
 }
 
-std::vector<SerieUso> Medidor::historico(std::int64_t desde) {
+std::vector<SerieUso> Medidor::historico(std::int64_t desde, std::optional<Provedor> provedor) {
   Impl& m = *impl_;
   const std::int64_t agora_s = m.agora();
   if (desde > agora_s) return {};
   std::lock_guard lk(m.mu_estado);
   if (!m.estado.banco) return {};
-  auto ultimas = m.estado.banco->uso_ultimas();
-  if (!ultimas) return {};
   const std::int64_t lacuna = m.limite_atraso();
   std::vector<SerieUso> series;
   for (const Provedor p : m.estado.prefs.provedores) {
+    if (provedor && p != *provedor) continue;
+    auto ultimas = m.estado.banco->uso_ultimas_de(std::string(provedor_texto(p)));
+    if (!ultimas) continue;
     for (const UsoLinha& u : ultimas.valor()) {
-      if (u.provedor != provedor_texto(p)) continue;
       auto leituras = m.estado.banco->uso_historico(u.provedor, u.janela, desde);
       if (!leituras) continue;
       SerieUso serie{p, u.janela, u.rotulo, u.duracao_min, {}, {}};

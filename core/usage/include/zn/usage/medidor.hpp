@@ -46,11 +46,12 @@ class Medidor {
   // The readings rebuilt from the database, without reading any provider.
   std::vector<Leitura> ultimas();
   Icone icone();
-  // The stored usage of every window of the visible providers read since
-  // `desde`, in preference order and by window id; a pause longer than the
-  // staleness limit is a gap. A window whose figure is now estimated ends
-  // with the estimate, at the current time.
-  std::vector<SerieUso> historico(std::int64_t desde);
+  // The stored usage of every window of the visible providers (or of
+  // `provedor` alone, when it is visible) read since `desde`, in preference
+  // order and by window id; a pause longer than the staleness limit is a
+  // gap. A window whose figure is now estimated ends with the estimate, at
+  // the current time.
+  std::vector<SerieUso> historico(std::int64_t desde, std::optional<Provedor> provedor = std::nullopt);
   // Alerts not sent before; each is recorded as sent before it is returned.
   std::vector<Aviso> avisos_novos();
   // Takes effect from the next refresh; forgets which tools were missing.

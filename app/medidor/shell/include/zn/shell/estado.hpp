@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -107,10 +108,10 @@ class Estado : public QObject {
   void atualizar();
   // The latest reading of `p`, if there is one.
   std::optional<Leitura> leitura(Provedor p) const;
-  // The stored usage series of the last days, read from the core when first
-  // asked for after a refresh or a change of providers, so nothing is read
-  // while no view shows it.
-  const std::vector<SerieUso>& historico();
+  // The stored usage series of `p` over the last days, read from the core
+  // when first asked for after a refresh or a change of providers, so
+  // nothing is read while no view shows it.
+  const std::vector<SerieUso>& historico(Provedor p);
   // Whether the chart shows window `janela` of `p`: the session and the
   // weekly window unless hidden, per-model windows when chosen (all of
   // them for a provider that has neither).
@@ -162,7 +163,7 @@ class Estado : public QObject {
   std::unique_ptr<ajustes::Dominio> defaults_;
   std::filesystem::path banco_;
   std::filesystem::path pastaSonda_;
-  std::optional<std::vector<SerieUso>> historico_;
+  std::map<Provedor, std::vector<SerieUso>> historico_;
   // Windows whose place in the chart the user switched, as "provider/id".
   std::set<std::string> alternadas_;
   std::shared_ptr<Nucleo> medidor_;

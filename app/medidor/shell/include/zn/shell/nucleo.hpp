@@ -29,9 +29,9 @@ class Nucleo {
   virtual void definir_prefs(Prefs prefs) = 0;
   virtual std::optional<std::string> erro_banco() const = 0;
   virtual void encerrar() = 0;
-  // The stored usage series since `desde`; none unless the core keeps a
-  // history.
-  virtual std::vector<SerieUso> historico(std::int64_t /*desde*/) { return {}; }
+  // The stored usage series of one provider since `desde`; none unless the
+  // core keeps a history.
+  virtual std::vector<SerieUso> historico(std::int64_t /*desde*/, Provedor /*provedor*/) { return {}; }
 };
 
 // Builds the core from the database path, the probe folder and the

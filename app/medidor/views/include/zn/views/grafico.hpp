@@ -33,7 +33,10 @@ class GraficoUso : public QWidget {
   struct Tracado {
     std::string janela;
     QColor cor;
-    std::vector<QPolygonF> trechos;  // one polyline per stretch
+    // One polyline per stretch: its points where they fall, with those
+    // that share a pixel column reduced to the first, highest, lowest and
+    // last of them.
+    std::vector<QPolygonF> trechos;
     std::vector<QPointF> estimados;  // estimated figures
   };
   std::vector<Tracado> tracados() const;
