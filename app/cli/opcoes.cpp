@@ -12,6 +12,7 @@ const char* const kAjuda =
     "  status   refresh every provider and print its usage windows\n"
     "  ingest   read the assistants' local logs into the token table\n"
     "  history  draw each window's usage over the last days from the stored readings\n"
+    "  report   token usage and cost per day, week, month, project or model (zn-usage report --help)\n"
     "\n"
     "options:\n"
     "  --cached               status: show what the database holds; read no provider\n"
@@ -43,6 +44,7 @@ std::variant<std::vector<Provedor>, std::string> ler_provedores(const std::strin
 }  // namespace
 
 std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args) {
+  if (auto report = ler_opcoes_report(args)) return std::move(*report);
   Opcoes o;
   bool tem_comando = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -108,7 +110,7 @@ std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& arg
       return "unknown argument '" + a + "'";
     }
   }
-  if (!tem_comando) return std::string("missing command (status, ingest or history)");
+  if (!tem_comando) return std::string("missing command (status, ingest, history or report)");
   if (o.comando != Opcoes::Comando::history && (!o.janelas.empty() || o.dias)) {
     return std::string("--window and --days are options of history");
   }
