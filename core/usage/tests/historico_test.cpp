@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,53 @@ TEST(MedidorHistorico, VisibleProvidersInOrderEndingWithTheEstimate) {
   EXPECT_EQ(series[2].trechos, (std::vector<std::vector<PontoUso>>{{p(t1, 40), p(t2, 42)}}))
       << "never estimated";
   EXPECT_TRUE(m->historico(agora + 1).empty());
+}
+
+TEST(MedidorTokensPorDia, TheLastDaysOfOneProvidersLogsInTheLocalZone) {
+  teste::PastaTemporaria pasta;
+  teste::VariavelTemporaria home("HOME", pasta.caminho().string());
+  teste::VariavelTemporaria path("PATH", (pasta / "bin").string());
+  teste::VariavelTemporaria tz("TZ", "America/New_York");
+  const std::string db = (pasta / "varnel.db").string();
+  // 2026-12-13 03:00 UTC is still 12 December in New York.
+  const std::int64_t agora = 1'797'130'800;
+  const auto linha = [](std::string chave, std::string fonte, std::int64_t segundos, std::int64_t entrada) {
+    return TokenLinha{chave, fonte, fonte, "m", "/p", segundos * 1000, entrada, 0, 0, 0, 0.5};
+  };
+  {
+    auto s = Store::open(db);
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s->tokens_gravar({linha("a", "claude", agora - 60, 100),         // 12 Dec, local
+                                  linha("b", "claude", agora - 5 * 3600, 10),    // 12 Dec 17:00 local
+                                  linha("c", "claude", agora - 2 * kDia, 7),     // 10 Dec
+                                  linha("d", "claude", agora - 3 * kDia, 1000),  // before the three days
+                                  linha("e", "codex", agora - 60, 5)},
+                                 {})
+                    .ok());
+  }
+  Prefs prefs;
+  prefs.provedores = {Provedor::claude};
+  const auto m = Medidor::novo(db, (pasta / "sonda").string(), prefs, [&] { return agora; });
+  const auto dias = m->tokens_por_dia(Provedor::claude, 3);
+  ASSERT_EQ(dias.size(), 2u);
+  EXPECT_EQ(dias[0].chave, "2026-12-10");
+  EXPECT_EQ(dias[0].tokens.entrada, 7);
+  EXPECT_EQ(dias[1].chave, "2026-12-12");
+  EXPECT_EQ(dias[1].tokens.entrada, 110);
+  EXPECT_DOUBLE_EQ(*dias[1].custo, 1.0);
+  EXPECT_EQ(m->tokens_por_dia(Provedor::codex, 1).at(0).tokens.entrada, 5);
+  EXPECT_TRUE(m->tokens_por_dia(Provedor::antigravity, 3).empty());
+  EXPECT_TRUE(m->tokens_por_dia(Provedor::claude, 0).empty());
+}
+
+TEST(DataEm, TheLocalDateAndDaysAround) {
+  EXPECT_EQ(data_em(1'797'130'800, "America/New_York"), (Data{2026, 12, 12}));
+  EXPECT_EQ(data_em(1'797'130'800, "UTC"), (Data{2026, 12, 13}));
+  EXPECT_EQ(data_em(1'797'130'800, "Nowhere/City"), std::nullopt);
+  EXPECT_EQ(data_em(std::numeric_limits<std::int64_t>::max(), "UTC"), std::nullopt);
+  EXPECT_EQ(somar_dias({2026, 12, 13}, -13), (Data{2026, 11, 30}));
+  EXPECT_EQ(somar_dias({2028, 2, 28}, 1), (Data{2028, 2, 29}));
+  EXPECT_EQ(somar_dias({2026, 12, 31}, 1), (Data{2027, 1, 1}));
 }
 
 }  // namespace

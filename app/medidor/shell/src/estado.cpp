@@ -111,6 +111,7 @@ void Estado::setCincoH(Alerta a) {
 void Estado::setVisiveis(const std::vector<Provedor>& provedores) {
   prefs_.visiveis = ajustes::emOrdemFixa(provedores);
   historico_.clear();
+  tokensPorDia_.clear();
   emit visiveisChanged();
   salvar();
 }
@@ -154,6 +155,7 @@ void Estado::atualizar() {
 
 void Estado::concluir(Rodada rodada) {
   historico_.clear();
+  tokensPorDia_.clear();
   leituras_ = std::move(rodada.leituras);
   emit leiturasChanged();
   icone_ = std::move(rodada.icone);
@@ -173,6 +175,12 @@ std::optional<Leitura> Estado::leitura(Provedor p) const {
 const std::vector<SerieUso>& Estado::historico(Provedor p) {
   const auto [it, novo] = historico_.try_emplace(p);
   if (novo) it->second = medidor_->historico(opcoes_.agora() - kDiasDeHistorico * 86'400, p);
+  return it->second;
+}
+
+const std::vector<LinhaRelatorio>& Estado::tokensPorDia(Provedor p, unsigned dias) {
+  const auto [it, novo] = tokensPorDia_.try_emplace({p, dias});
+  if (novo) it->second = medidor_->tokens_por_dia(p, dias);
   return it->second;
 }
 

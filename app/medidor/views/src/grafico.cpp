@@ -18,7 +18,6 @@ namespace zn::views {
 namespace {
 
 constexpr std::int64_t kDia = 86'400;
-constexpr qreal kMargemEsquerda = 30;
 constexpr qreal kMargemBaixo = 14;
 constexpr qreal kMargemTopo = 7;
 constexpr qreal kRaioDica = 12;

@@ -19,6 +19,7 @@
 #include "zn/shell/estado.hpp"
 #include "zn/shell/lingua.hpp"
 #include "zn/usage/limites.hpp"
+#include "zn/views/barras_tokens.hpp"
 #include "zn/views/grafico.hpp"
 
 namespace zn::views {
@@ -274,6 +275,12 @@ void Popup::historicoView(QVBoxLayout* col, Provedor p) {
                         QFont::DemiBold));
   col->addLayout(legenda);
   col->addWidget(new GraficoUso(std::move(mostradas), estado_.agora(), std::move(limites)));
+
+  // Tokens per day, for the providers whose logs carry them.
+  if (p == Provedor::antigravity) return;
+  if (const auto hoje = data_em(estado_.agora(), fuso_local())) {
+    col->addWidget(new BarrasTokens(estado_.tokensPorDia(p, BarrasTokens::kDias), *hoje));
+  }
 }
 
 void Popup::reconstruirRodape() {

@@ -93,6 +93,14 @@ class NucleoFalso : public shell::Nucleo {
       if (s.provedor == p) r.push_back(s);
     return r;
   }
+  std::vector<LinhaRelatorio> tokens_por_dia(Provedor p, unsigned) override {
+    std::lock_guard lk(mu_);
+    return p == Provedor::antigravity ? std::vector<LinhaRelatorio>{} : dias_;
+  }
+  void guardarTokens(std::vector<LinhaRelatorio> dias) {
+    std::lock_guard lk(mu_);
+    dias_ = std::move(dias);
+  }
   void guardarHistorico(std::vector<SerieUso> s) {
     std::lock_guard lk(mu_);
     series_ = std::move(s);
@@ -139,6 +147,7 @@ class NucleoFalso : public shell::Nucleo {
   std::vector<Aviso> avisos_;
   Prefs prefs_;
   std::vector<SerieUso> series_;
+  std::vector<LinhaRelatorio> dias_;
   int historicos_ = 0;
   std::int64_t desde_ = 0;
 };

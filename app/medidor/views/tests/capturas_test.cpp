@@ -76,6 +76,25 @@ std::vector<SerieUso> semanaDeUso() {
           serie("semanal:Opus", "Opus (7 dias)", 10080, opus)};
 }
 
+// Two weeks of tokens, heavier on working days, each day priced.
+std::vector<LinhaRelatorio> quinzena() {
+  std::vector<LinhaRelatorio> r;
+  const Data hoje = *data_em(kAgora, fuso_local());
+  for (int i = 13; i >= 0; --i) {
+    const Data d = somar_dias(hoje, -i);
+    const std::int64_t tokens =
+        (i % 7 == 5 || i % 7 == 6) ? 180'000 + i * 9'000 : 1'400'000 + (i * 37 % 11) * 120'000;
+    LinhaRelatorio l;
+    l.chave = data_texto(d);
+    l.inicio = d;
+    l.tokens.cache_lido = tokens * 8 / 10;
+    l.tokens.entrada = tokens - l.tokens.cache_lido;
+    l.custo = static_cast<double>(tokens) / 1e6 * 2.1;
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
 double luminancia(const QColor& c) {
   return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
 }
@@ -107,6 +126,7 @@ class CapturasTest : public ViewsTest {
  protected:
   QImage popup(const QPalette& paleta, Aba aba) {
     nucleo->guardarHistorico(semanaDeUso());
+    nucleo->guardarTokens(quinzena());
     auto estado = criar(leituras());
     estado->setAba(aba);
     Popup p(*estado);

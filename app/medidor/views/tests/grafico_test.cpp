@@ -1,6 +1,8 @@
 // The popup's chart of the last days, for a known history.
 #include "zn/views/grafico.hpp"
 
+#include "zn/views/barras_tokens.hpp"
+
 #include <QTest>
 #include <QToolButton>
 
@@ -142,6 +144,7 @@ TEST_F(GraficoTest, TheProviderTabShowsTheChartWithASwitchPerWindow) {
   EXPECT_TRUE(chaves[1]->text().endsWith("Opus (7 days)"));
   EXPECT_FALSE(chaves[1]->isChecked()) << "per-model windows are chosen";
   ASSERT_EQ(p.findChild<GraficoUso*>()->tracados().size(), 1u);
+  EXPECT_NE(p.findChild<BarrasTokens*>(), nullptr) << "tokens per day under the chart";
 
   chaves[1]->click();
   ASSERT_TRUE(esperar([&] {
@@ -151,6 +154,48 @@ TEST_F(GraficoTest, TheProviderTabShowsTheChartWithASwitchPerWindow) {
   EXPECT_EQ(nucleo->historicos(), 1) << "switching windows reads nothing again";
   // The popup grows to show the chart below the windows.
   EXPECT_GT(p.height(), Popup::kAlturaConteudo + GraficoUso::kAltura);
+}
+
+// A daily report's row of one day.
+LinhaRelatorio dia(Data d, std::int64_t tokens, std::optional<double> custo,
+                   std::vector<std::string> sem_preco = {}) {
+  LinhaRelatorio l;
+  l.chave = data_texto(d);
+  l.inicio = d;
+  l.tokens.entrada = tokens;
+  l.custo = custo;
+  l.sem_preco = std::move(sem_preco);
+  return l;
+}
+
+TEST_F(GraficoTest, TokenBarsOnePerDayScaledToTheBusiestWithTheirFiguresUnderThePointer) {
+  shell::Textos::definir(shell::Lingua::en);
+  const Data hoje{2026, 12, 13};
+  // Today, two days before (part of it unpriced) and the first day of the
+  // fortnight; the days between have no tokens.
+  BarrasTokens b(
+      {dia({2026, 11, 30}, 500, 0.25), dia({2026, 12, 11}, 1000, 0.5, {"local-model"}), dia(hoje, 2000, 1.5)},
+      hoje);
+  b.resize(286, BarrasTokens::kAltura);
+  const auto barras = b.barras();
+  ASSERT_EQ(barras.size(), 14u);
+  for (std::size_t i = 0; i < barras.size(); ++i)
+    EXPECT_EQ(barras[i].isEmpty(), i != 0 && i != 11 && i != 13) << i;
+  EXPECT_DOUBLE_EQ(barras[11].height() * 2, barras[13].height());
+  EXPECT_DOUBLE_EQ(barras[0].height() * 4, barras[13].height());
+  EXPECT_EQ(barras[13].bottom(), barras[0].bottom());
+  EXPECT_LT(barras[0].right(), barras[11].left());
+  EXPECT_EQ(b.resumo().toStdString(), "14 days: 3.5k tokens · $2.25+");
+  EXPECT_EQ(b.dica(barras[13].center())->toStdString(), "12/13/2026: 2,000 tokens · $1.50");
+  EXPECT_EQ(b.dica(barras[11].center())->toStdString(), "12/11/2026: 1,000 tokens · $0.50+");
+  // The sixth day (5 December), between two that have bars.
+  const qreal passo = (barras[11].left() - barras[0].left()) / 11;
+  const QPointF vazio(barras[0].center().x() + 5 * passo, barras[13].center().y());
+  EXPECT_EQ(b.dica(vazio)->toStdString(), "12/05/2026: no tokens");
+  EXPECT_FALSE(b.dica(QPointF(1, 1)));
+
+  shell::Textos::definir(shell::Lingua::pt);
+  EXPECT_EQ(b.resumo().toStdString(), "14 dias: 3,5k tokens · $2,25+");
 }
 
 }  // namespace

@@ -396,6 +396,24 @@ std::vector<SerieUso> Medidor::historico(std::int64_t desde, std::optional<Prove
   return series;
 }
 
+std::vector<LinhaRelatorio> Medidor::tokens_por_dia(Provedor provedor, unsigned dias) {
+  if (provedor == Provedor::antigravity || dias == 0) return {};
+  PedidoRelatorio pedido;
+  pedido.fuso = fuso_local();
+  const auto hoje = data_em(impl_->agora(), pedido.fuso);
+  if (!hoje) return {};
+  pedido.desde = somar_dias(*hoje, 1 - static_cast<int>(dias));
+  pedido.ate = *hoje;
+  pedido.fontes = {std::string(provedor_texto(provedor))};
+  // The main connection: the ingestion's may be held through a long first
+  // run, and this is asked for on the shell's main thread.
+  std::lock_guard lk(impl_->mu_estado);
+  if (!impl_->estado.banco) return {};
+  auto r = relatorio_tokens(*impl_->estado.banco, pedido);
+  if (!r) return {};
+  return std::move(r->linhas);
+}
+
 Icone Medidor::icone() {
   const std::vector<Leitura> leituras = impl_->ultimas();
   return icone_de(leituras, impl_->agora());

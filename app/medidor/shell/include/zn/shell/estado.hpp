@@ -116,6 +116,9 @@ class Estado : public QObject {
   // weekly window unless hidden, per-model windows when chosen (all of
   // them for a provider that has neither).
   bool noGrafico(Provedor p, const std::string& janela) const;
+  // `p`'s tokens and cost per day over the last `dias` days, read like the
+  // history: when first asked for after a refresh.
+  const std::vector<LinhaRelatorio>& tokensPorDia(Provedor p, unsigned dias);
   void alternarNoGrafico(Provedor p, const std::string& janela);
   // Opens the provider's tool in the user's terminal inside pastaSonda, so
   // the user can confirm the folder once; nothing happens when the tool is
@@ -164,6 +167,7 @@ class Estado : public QObject {
   std::filesystem::path banco_;
   std::filesystem::path pastaSonda_;
   std::map<Provedor, std::vector<SerieUso>> historico_;
+  std::map<std::pair<Provedor, unsigned>, std::vector<LinhaRelatorio>> tokensPorDia_;
   // Windows whose place in the chart the user switched, as "provider/id".
   std::set<std::string> alternadas_;
   std::shared_ptr<Nucleo> medidor_;

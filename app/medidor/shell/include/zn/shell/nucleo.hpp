@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zn/usage/historico.hpp"
+#include "zn/usage/relatorio.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn {
@@ -32,6 +33,9 @@ class Nucleo {
   // The stored usage series of one provider since `desde`; none unless the
   // core keeps a history.
   virtual std::vector<SerieUso> historico(std::int64_t /*desde*/, Provedor /*provedor*/) { return {}; }
+  // One provider's tokens and cost per local day over the last `dias`
+  // days; none unless the core keeps token rows.
+  virtual std::vector<LinhaRelatorio> tokens_por_dia(Provedor /*provedor*/, unsigned /*dias*/) { return {}; }
 };
 
 // Builds the core from the database path, the probe folder and the

@@ -23,6 +23,8 @@ class GraficoUso : public QWidget {
  public:
   static constexpr std::int64_t kDias = 7;
   static constexpr int kAltura = 118;
+  // Room left of the lines for the scale; the token bars below line up.
+  static constexpr qreal kMargemEsquerda = 34;
 
   // `series` are the windows to draw, `limites` the alert thresholds in
   // percent; the chart spans the `kDias` days up to `agora`.
