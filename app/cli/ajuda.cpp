@@ -12,6 +12,7 @@ constexpr std::string_view kGeral =
     "commands:\n"
     "  status   the usage windows of every provider (also for status bars)\n"
     "  ingest   read the assistants' local logs into the token table\n"
+    "  history  each window's stored usage over the last days, drawn in the terminal\n"
     "  report   token usage and cost per day, week, month, project or model\n"
     "\n"
     "options of every command:\n"
@@ -48,6 +49,23 @@ constexpr std::string_view kIngest =
     "the database, from where the last run stopped. Exit status 1 when the database\n"
     "cannot be opened.\n";
 
+constexpr std::string_view kHistory =
+    "usage: zn-usage history [options]\n"
+    "\n"
+    "Draws how each usage window filled up and emptied over the last days, one row of\n"
+    "block characters per window scaled to the terminal's width, from the readings the\n"
+    "database keeps (30 days). Gaps are times the meter was not running; a reset is a\n"
+    "drop. Reads no provider.\n"
+    "\n"
+    "  --providers LIST       comma-separated claude,codex,antigravity (default all)\n"
+    "  --window IDS           comma-separated window ids: 5h, semanal, semanal:<model>\n"
+    "                         (default all)\n"
+    "  --days N               how many days back, 1 to 30 (default 7)\n"
+    "  --json                 the points of each window as one JSON document\n"
+    "  --interval MIN         refresh interval: readings further apart than three of\n"
+    "                         them leave a gap (default: the desktop meter's, else 5)\n"
+    "  --db PATH              the database\n";
+
 }  // namespace
 
 std::string_view ajuda(Opcoes::Comando topico) {
@@ -58,6 +76,8 @@ std::string_view ajuda(Opcoes::Comando topico) {
       return kIngest;
     case Opcoes::Comando::report:
       return kAjudaReport;
+    case Opcoes::Comando::history:
+      return kHistory;
     case Opcoes::Comando::ajuda:
     case Opcoes::Comando::versao:
       break;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "zn/formato/barras.hpp"
+#include "zn/usage/medidor.hpp"
 #include "zn/usage/relatorio.hpp"
 #include "zn/usage/tipos.hpp"
 
@@ -23,7 +25,7 @@ struct OpcoesReport {
 };
 
 struct Opcoes {
-  enum class Comando { status, ingest, ajuda, versao, report } comando = Comando::ajuda;
+  enum class Comando { status, ingest, history, ajuda, versao, report } comando = Comando::ajuda;
   // With Comando::ajuda: the command whose help is asked for (ajuda for the
   // general one).
   Comando topico = Comando::ajuda;
@@ -37,6 +39,9 @@ struct Opcoes {
   std::optional<std::string> db;
   // None: the interval the desktop meter's settings hold.
   std::optional<std::uint32_t> intervalo_min;
+  // history: the window ids shown (all when empty) and how many days back.
+  std::vector<std::string> janelas;
+  std::optional<std::uint32_t> dias;  // 7 when not given
   OpcoesReport report;
 };
 
@@ -75,6 +80,12 @@ extern const char* const kAjudaReport;
 
 int status(const Opcoes& o);
 int ingest(const Opcoes& o);
+int historico(const Opcoes& o);
+
+// The meter the way every command opens it: the chosen database, the
+// shell's probe folder and saved thresholds, the language the desktop shell
+// would take.
+std::shared_ptr<Medidor> abrir_medidor(const Opcoes& o);
 
 std::string relatorio(const Resultado& r, bool cores);
 std::string documento_json(const Resultado& r);

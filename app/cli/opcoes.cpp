@@ -24,6 +24,7 @@ std::variant<std::vector<Provedor>, std::string> ler_provedores(const std::strin
 std::optional<Opcoes::Comando> comando_de(const std::string& nome) {
   if (nome == "status") return Opcoes::Comando::status;
   if (nome == "ingest") return Opcoes::Comando::ingest;
+  if (nome == "history") return Opcoes::Comando::history;
   return std::nullopt;
 }
 
@@ -106,6 +107,22 @@ std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& arg
         return std::string("--interval needs a whole number of minutes");
       }
       o.intervalo_min = n;
+    } else if (a == "--window") {
+      const auto v = valor();
+      if (!v || v->empty()) return std::string("--window needs a list of window ids");
+      for (std::size_t inicio = 0; inicio <= v->size();) {
+        const std::size_t fim = std::min(v->find(',', inicio), v->size());
+        if (fim > inicio) o.janelas.push_back(v->substr(inicio, fim - inicio));
+        inicio = fim + 1;
+      }
+    } else if (a == "--days") {
+      const auto v = valor();
+      std::uint32_t n = 0;
+      const auto* fim = v ? v->data() + v->size() : nullptr;
+      if (!v || v->empty() || std::from_chars(v->data(), fim, n).ptr != fim || n < 1 || n > 30) {
+        return std::string("--days needs a whole number of days from 1 to 30");
+      }
+      o.dias = n;
     } else if (const auto c = comando_de(a); c && !tem_comando) {
       o.comando = *c;
       tem_comando = true;
@@ -117,7 +134,14 @@ std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& arg
     o.comando = Opcoes::Comando::versao;
     return o;
   }
-  if (!tem_comando) return std::string("missing command (status or ingest)");
+  if (!tem_comando) return std::string("missing command (status, ingest, history or report)");
+  if (o.comando != Opcoes::Comando::history && (!o.janelas.empty() || o.dias)) {
+    return std::string("--window and --days are options of history");
+  }
+  if (o.comando == Opcoes::Comando::history && (o.cached || o.notify || o.barra || o.refresh || o.due)) {
+    return std::string(
+        "history reads only what is stored: no --cached, --notify, --format, --refresh or --due");
+  }
   if (auto erro = conflito(o)) return *erro;
   return o;
 }

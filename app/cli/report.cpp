@@ -14,8 +14,8 @@
 #include <system_error>
 
 #include "cli.hpp"
-#include "sinais.hpp"
 #include "progresso.hpp"
+#include "sinais.hpp"
 #include "zn/ajustes/caminhos.hpp"
 #include "zn/ajustes/preferencias.hpp"
 #include "zn/idioma.hpp"

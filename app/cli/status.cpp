@@ -49,6 +49,16 @@ std::string banco_em_uso(const Opcoes& o) {
   return o.db ? *o.db : caminho_texto(ajustes::bancoEm(ajustes::pastaDados()));
 }
 
+std::shared_ptr<Medidor> abrir_medidor(const Opcoes& o) {
+  const std::string db = banco_em_uso(o);
+  const std::filesystem::path sonda = ajustes::pastaSondaEm(ajustes::pastaDados());
+  std::error_code ec;
+  std::filesystem::create_directories(sonda, ec);
+  definir_idioma(idioma_do_helper(db));
+  return Medidor::novo(db, caminho_texto(sonda),
+                       prefs_de(o, ajustes::preferenciasSalvas(ajustes::pastaConfig())));
+}
+
 int status(const Opcoes& o) {
   // Before the meter starts any thread, so that they all leave the signals
   // to the watcher.

@@ -12,6 +12,12 @@
 #include "zn/usage/medidor.hpp"
 
 namespace zn::shell {
+namespace {
+
+// How far back the popup's chart looks.
+constexpr std::int64_t kDiasDeHistorico = 7;
+
+}  // namespace
 
 Estado::Opcoes Estado::opcoesPadrao() {
   Opcoes o;
@@ -104,6 +110,8 @@ void Estado::setCincoH(Alerta a) {
 
 void Estado::setVisiveis(const std::vector<Provedor>& provedores) {
   prefs_.visiveis = ajustes::emOrdemFixa(provedores);
+  historico_.clear();
+  tokensPorDia_.clear();
   emit visiveisChanged();
   salvar();
 }
@@ -146,6 +154,8 @@ void Estado::atualizar() {
 }
 
 void Estado::concluir(Rodada rodada) {
+  historico_.clear();
+  tokensPorDia_.clear();
   leituras_ = std::move(rodada.leituras);
   emit leiturasChanged();
   icone_ = std::move(rodada.icone);
@@ -160,6 +170,35 @@ std::optional<Leitura> Estado::leitura(Provedor p) const {
       std::find_if(leituras_.begin(), leituras_.end(), [p](const Leitura& l) { return l.provedor == p; });
   if (it == leituras_.end()) return std::nullopt;
   return *it;
+}
+
+const std::vector<SerieUso>& Estado::historico(Provedor p) {
+  const auto [it, novo] = historico_.try_emplace(p);
+  if (novo) it->second = medidor_->historico(opcoes_.agora() - kDiasDeHistorico * 86'400, p);
+  return it->second;
+}
+
+const std::vector<LinhaRelatorio>& Estado::tokensPorDia(Provedor p, unsigned dias) {
+  const auto [it, novo] = tokensPorDia_.try_emplace({p, dias});
+  if (novo) it->second = medidor_->tokens_por_dia(p, dias);
+  return it->second;
+}
+
+bool Estado::noGrafico(Provedor p, const std::string& janela) const {
+  const bool alternada = alternadas_.count(std::string(provedor_texto(p)) + "/" + janela) > 0;
+  bool padrao = janela == "5h" || janela == "semanal";
+  if (const auto it = historico_.find(p); !padrao && it != historico_.end()) {
+    // A provider with only per-model windows shows them all.
+    padrao = std::none_of(it->second.begin(), it->second.end(),
+                          [](const SerieUso& s) { return s.janela == "5h" || s.janela == "semanal"; });
+  }
+  return padrao != alternada;
+}
+
+void Estado::alternarNoGrafico(Provedor p, const std::string& janela) {
+  const std::string chave = std::string(provedor_texto(p)) + "/" + janela;
+  if (!alternadas_.erase(chave)) alternadas_.insert(chave);
+  emit graficoChanged();
 }
 
 void Estado::abrirNoTerminal(Provedor p) {

@@ -16,6 +16,10 @@ class NucleoDoMedidor final : public Nucleo {
   void definir_prefs(Prefs prefs) override { m_->definir_prefs(std::move(prefs)); }
   std::optional<std::string> erro_banco() const override { return m_->erro_banco(); }
   void encerrar() override { m_->encerrar(); }
+  std::vector<SerieUso> historico(std::int64_t desde, Provedor p) override { return m_->historico(desde, p); }
+  std::vector<LinhaRelatorio> tokens_por_dia(Provedor p, unsigned dias) override {
+    return m_->tokens_por_dia(p, dias);
+  }
 
  private:
   std::shared_ptr<Medidor> m_;

@@ -18,6 +18,9 @@
 #include "zn/formato.hpp"
 #include "zn/shell/estado.hpp"
 #include "zn/shell/lingua.hpp"
+#include "zn/usage/limites.hpp"
+#include "zn/views/barras_tokens.hpp"
+#include "zn/views/grafico.hpp"
 
 namespace zn::views {
 namespace {
@@ -92,7 +95,9 @@ Popup::Popup(shell::Estado& estado, QWidget* parent)
 
   conteudo_ = new QWidget;
   conteudo_->setObjectName(QStringLiteral("conteudo"));
-  conteudo_->setFixedSize(kLargura - 24, kAlturaConteudo);
+  // At least the usual height; a provider's tab with its chart is taller.
+  conteudo_->setFixedWidth(kLargura - 24);
+  conteudo_->setMinimumHeight(kAlturaConteudo);
   auto* colConteudo = new QVBoxLayout(conteudo_);
   colConteudo->setContentsMargins(0, 0, 0, 0);
   colConteudo->setSpacing(12);
@@ -147,6 +152,7 @@ Popup::Popup(shell::Estado& estado, QWidget* parent)
   connect(&estado_, &shell::Estado::agoraChanged, this, &Popup::redesenhar);
   connect(&estado_, &shell::Estado::intervaloMinChanged, this, &Popup::redesenhar);
   connect(&estado_, &shell::Estado::erroBancoChanged, this, &Popup::redesenhar);
+  connect(&estado_, &shell::Estado::graficoChanged, this, &Popup::redesenhar);
 }
 
 std::vector<Aba> Popup::abas() const {
@@ -212,6 +218,7 @@ void Popup::reconstruirConteudo() {
   if (const auto provedor = shell::provedorDaAba(estado_.aba())) {
     if (const auto leitura = estado_.leitura(*provedor)) {
       leituraView(col, *leitura, agora, paleta, [this, p = *provedor] { estado_.abrirNoTerminal(p); });
+      historicoView(col, *provedor);
     } else {
       col->addWidget(vazio(estado_, paleta));
     }
@@ -227,6 +234,53 @@ void Popup::reconstruirConteudo() {
         resumoView(l, agora, paleta, [this, p = l.provedor] { estado_.setAba(shell::abaDoProvedor(p)); }));
   }
   if (!algum) col->addWidget(vazio(estado_, paleta));
+}
+
+void Popup::historicoView(QVBoxLayout* col, Provedor p) {
+  const std::vector<SerieUso>& doProvedor = estado_.historico(p);
+  if (doProvedor.empty()) return;
+
+  // A switch per window, in the colour of its line.
+  auto* legenda = new QHBoxLayout;
+  legenda->setSpacing(4);
+  std::vector<SerieUso> mostradas;
+  for (std::size_t i = 0; i < doProvedor.size(); ++i) {
+    const SerieUso& s = doProvedor[i];
+    const bool ligada = estado_.noGrafico(p, s.janela);
+    auto* chave = new QToolButton;
+    chave->setObjectName(QStringLiteral("legenda"));
+    chave->setCheckable(true);
+    chave->setChecked(ligada);
+    chave->setAutoRaise(true);
+    chave->setFont(fonte(Estilo::caption2));
+    chave->setText(QStringLiteral("● ") + q(rotulo_da_janela({s.janela, s.rotulo, 0, std::nullopt,
+                                                              s.duracao_min, Origem::oficial})));
+    QPalette cores = chave->palette();
+    cores.setColor(QPalette::ButtonText,
+                   ligada ? GraficoUso::corDaLinha(mostradas.size(), palette()) : secundaria(palette()));
+    chave->setPalette(cores);
+    connect(chave, &QToolButton::clicked, this,
+            [this, p, id = s.janela] { estado_.alternarNoGrafico(p, id); });
+    legenda->addWidget(chave);
+    if (ligada) mostradas.push_back(s);
+  }
+  legenda->addStretch();
+
+  std::vector<double> limites;
+  for (const auto* a : {&estado_.semanal80(), &estado_.semanal95(), &estado_.cincoH()}) {
+    if (a->ligado && std::find(limites.begin(), limites.end(), a->pct) == limites.end())
+      limites.push_back(a->pct);
+  }
+  col->addWidget(rotulo(q(Textos::t("Últimos 7 dias", "Last 7 days")), Estilo::caption, secundaria(palette()),
+                        QFont::DemiBold));
+  col->addLayout(legenda);
+  col->addWidget(new GraficoUso(std::move(mostradas), estado_.agora(), std::move(limites)));
+
+  // Tokens per day, for the providers whose logs carry them.
+  if (p == Provedor::antigravity) return;
+  if (const auto hoje = data_em(estado_.agora(), fuso_local())) {
+    col->addWidget(new BarrasTokens(estado_.tokensPorDia(p, BarrasTokens::kDias), *hoje));
+  }
 }
 
 void Popup::reconstruirRodape() {

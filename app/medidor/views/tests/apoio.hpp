@@ -84,6 +84,36 @@ class NucleoFalso : public shell::Nucleo {
   }
   std::optional<std::string> erro_banco() const override { return erro_; }
   void encerrar() override {}
+  std::vector<SerieUso> historico(std::int64_t desde, Provedor p) override {
+    std::lock_guard lk(mu_);
+    ++historicos_;
+    desde_ = desde;
+    std::vector<SerieUso> r;
+    for (const SerieUso& s : series_)
+      if (s.provedor == p) r.push_back(s);
+    return r;
+  }
+  std::vector<LinhaRelatorio> tokens_por_dia(Provedor p, unsigned) override {
+    std::lock_guard lk(mu_);
+    return p == Provedor::antigravity ? std::vector<LinhaRelatorio>{} : dias_;
+  }
+  void guardarTokens(std::vector<LinhaRelatorio> dias) {
+    std::lock_guard lk(mu_);
+    dias_ = std::move(dias);
+  }
+  void guardarHistorico(std::vector<SerieUso> s) {
+    std::lock_guard lk(mu_);
+    series_ = std::move(s);
+  }
+  // How often the history was read, and the start of the last read.
+  int historicos() const {
+    std::lock_guard lk(mu_);
+    return historicos_;
+  }
+  std::int64_t desde() const {
+    std::lock_guard lk(mu_);
+    return desde_;
+  }
 
   void responder(std::vector<Leitura> l, Icone i = {}, std::vector<Aviso> a = {}) {
     std::lock_guard lk(mu_);
@@ -116,6 +146,10 @@ class NucleoFalso : public shell::Nucleo {
   Icone icone_;
   std::vector<Aviso> avisos_;
   Prefs prefs_;
+  std::vector<SerieUso> series_;
+  std::vector<LinhaRelatorio> dias_;
+  int historicos_ = 0;
+  std::int64_t desde_ = 0;
 };
 
 // Runs the event loop until `pronto` holds, for at most five seconds.

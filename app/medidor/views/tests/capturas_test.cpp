@@ -47,6 +47,54 @@ std::vector<Leitura> leituras() {
   };
 }
 
+// A week of readings every 20 minutes behind those figures, the meter off
+// one night: sessions filling and resetting every five hours, the week
+// climbing since its reset four days ago.
+std::vector<SerieUso> semanaDeUso() {
+  constexpr std::int64_t kDia = 86'400, kHora = 3'600, kCinco = 5 * kHora;
+  const std::int64_t desde = kAgora - 7 * kDia, reinicio = kAgora - 4 * kDia + 3 * kHora;
+  std::vector<PontoHistorico> sessao, semana, opus;
+  for (std::int64_t t = desde + 600; t < kAgora - 120; t += 1200) {
+    const std::int64_t hora_do_dia = (t / kHora) % 24;
+    if (t > kAgora - 2 * kDia && t < kAgora - kDia - 8 * kHora) continue;
+    const bool trabalho = hora_do_dia >= 8 && hora_do_dia < 20;
+    const std::int64_t fim_sessao = (t / kCinco + 1) * kCinco;
+    const double na_sessao = trabalho ? 100.0 * static_cast<double>(t % kCinco) / kCinco * 0.8 : 2;
+    sessao.push_back({t, na_sessao, fim_sessao});
+    const std::int64_t proximo = t < reinicio ? reinicio : reinicio + 7 * kDia;
+    const double dias = static_cast<double>(t - (proximo - 7 * kDia)) / kDia;
+    semana.push_back({t, std::min(100.0, dias * 12.0), proximo});
+    opus.push_back({t, std::min(100.0, dias * 6.5), proximo});
+  }
+  auto serie = [&](std::string id, std::string rotulo, std::uint32_t min,
+                   const std::vector<PontoHistorico>& l) {
+    SerieUso s{Provedor::claude, std::move(id), std::move(rotulo), min, {}, {}};
+    preencher_serie(s, l, desde, kAgora, 3600);
+    return s;
+  };
+  return {serie("5h", "Sessão (5 h)", 300, sessao), serie("semanal", "7 dias", 10080, semana),
+          serie("semanal:Opus", "Opus (7 dias)", 10080, opus)};
+}
+
+// Two weeks of tokens, heavier on working days, each day priced.
+std::vector<LinhaRelatorio> quinzena() {
+  std::vector<LinhaRelatorio> r;
+  const Data hoje = *data_em(kAgora, fuso_local());
+  for (int i = 13; i >= 0; --i) {
+    const Data d = somar_dias(hoje, -i);
+    const std::int64_t tokens =
+        (i % 7 == 5 || i % 7 == 6) ? 180'000 + i * 9'000 : 1'400'000 + (i * 37 % 11) * 120'000;
+    LinhaRelatorio l;
+    l.chave = data_texto(d);
+    l.inicio = d;
+    l.tokens.cache_lido = tokens * 8 / 10;
+    l.tokens.entrada = tokens - l.tokens.cache_lido;
+    l.custo = static_cast<double>(tokens) / 1e6 * 2.1;
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
 double luminancia(const QColor& c) {
   return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
 }
@@ -77,6 +125,8 @@ void guardar(const QImage& img, const char* nome) {
 class CapturasTest : public ViewsTest {
  protected:
   QImage popup(const QPalette& paleta, Aba aba) {
+    nucleo->guardarHistorico(semanaDeUso());
+    nucleo->guardarTokens(quinzena());
     auto estado = criar(leituras());
     estado->setAba(aba);
     Popup p(*estado);

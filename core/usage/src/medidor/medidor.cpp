@@ -107,6 +107,14 @@ struct Medidor::Impl {
   void ingerir_tokens_da_rodada();
   // Requires mu_estado.
   std::map<Provedor, Armazenado> reconstruir(std::int64_t agora_s);
+  // The estimate that replaces a stored figure too old to show as it is;
+  // requires mu_estado.
+  std::optional<double> estimar_se_velha(Provedor p, const std::string& janela, std::int64_t lido_em,
+                                         std::int64_t agora_s);
+  // How long readings may be apart before the meter counts as not running.
+  std::int64_t limite_atraso() const {
+    return std::max<std::int64_t>(estado.prefs.intervalo_min, 1) * kFatorAtraso;
+  }
   std::vector<Leitura> ultimas();
 };
 
@@ -323,11 +331,9 @@ std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) 
     if (!p) continue;
     Janela j{std::move(u.janela), std::move(u.rotulo), u.usado_pct,
              u.reinicia_em,       u.duracao_min,       Origem::oficial};
-    if ((*p == Provedor::claude || *p == Provedor::codex) && agora_s - u.lido_em > kIdadeEstimativa) {
-      if (const auto estimado = estimativa(*estado.banco, *p, j.id, agora_s)) {
-        j.usado_pct = *estimado;
-        j.origem = Origem::estimado;
-      }
+    if (const auto estimado = estimar_se_velha(*p, j.id, u.lido_em, agora_s)) {
+      j.usado_pct = *estimado;
+      j.origem = Origem::estimado;
     }
     auto [it, novo] = r.try_emplace(*p);
     it->second.janelas.push_back(std::move(j));
@@ -336,10 +342,18 @@ std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) 
   return r;
 }
 
+std::optional<double> Medidor::Impl::estimar_se_velha(Provedor p, const std::string& janela,
+                                                      std::int64_t lido_em, std::int64_t agora_s) {
+  if ((p != Provedor::claude && p != Provedor::codex) || agora_s - lido_em <= kIdadeEstimativa) {
+    return std::nullopt;
+  }
+  return estimativa(*estado.banco, p, janela, agora_s);
+}
+
 std::vector<Leitura> Medidor::Impl::ultimas() {
   const std::int64_t agora_s = agora();
   std::lock_guard lk(mu_estado);
-  const std::int64_t limite = std::max<std::int64_t>(estado.prefs.intervalo_min, 1) * kFatorAtraso;
+  const std::int64_t limite = limite_atraso();
   auto armazenado = reconstruir(agora_s);
   std::vector<Leitura> leituras;
   for (const Provedor p : estado.prefs.provedores) {
@@ -359,6 +373,53 @@ std::vector<Leitura> Medidor::Impl::ultimas() {
 
 std::vector<Leitura> Medidor::ultimas() {
   return impl_->ultimas();
+}
+
+std::vector<SerieUso> Medidor::historico(std::int64_t desde, std::optional<Provedor> provedor) {
+  Impl& m = *impl_;
+  const std::int64_t agora_s = m.agora();
+  if (desde > agora_s) return {};
+  std::lock_guard lk(m.mu_estado);
+  if (!m.estado.banco) return {};
+  const std::int64_t lacuna = m.limite_atraso();
+  auto ultimas = m.estado.banco->uso_ultimas();
+  if (!ultimas) return {};
+  std::vector<SerieUso> series;
+  for (const Provedor p : m.estado.prefs.provedores) {
+    if (provedor && p != *provedor) continue;
+    for (const UsoLinha& u : ultimas.valor()) {
+      if (u.provedor != provedor_texto(p)) continue;
+      auto leituras = m.estado.banco->uso_historico(u.provedor, u.janela, desde);
+      if (!leituras) continue;
+      SerieUso serie{p, u.janela, u.rotulo, u.duracao_min, {}, {}};
+      preencher_serie(serie, leituras.valor(), desde, agora_s, lacuna);
+      if (const auto estimado = m.estimar_se_velha(p, u.janela, u.lido_em, agora_s)) {
+        const bool junto = !serie.trechos.empty() && agora_s - serie.trechos.back().back().quando <= lacuna;
+        if (!junto) serie.trechos.emplace_back();
+        serie.trechos.back().push_back({agora_s, *estimado, Origem::estimado});
+      }
+      if (!serie.trechos.empty()) series.push_back(std::move(serie));
+    }
+  }
+  return series;
+}
+
+std::vector<LinhaRelatorio> Medidor::tokens_por_dia(Provedor provedor, unsigned dias) {
+  if (provedor == Provedor::antigravity || dias == 0) return {};
+  PedidoRelatorio pedido;
+  pedido.fuso = fuso_local();
+  const auto hoje = data_em(impl_->agora(), pedido.fuso);
+  if (!hoje) return {};
+  pedido.desde = somar_dias(*hoje, 1 - static_cast<int>(dias));
+  pedido.ate = *hoje;
+  pedido.fontes = {std::string(provedor_texto(provedor))};
+  // The main connection: the ingestion's may be held through a long first
+  // run, and this is asked for on the shell's main thread.
+  std::lock_guard lk(impl_->mu_estado);
+  if (!impl_->estado.banco) return {};
+  auto r = relatorio_tokens(*impl_->estado.banco, pedido);
+  if (!r) return {};
+  return std::move(r->linhas);
 }
 
 Icone Medidor::icone() {

@@ -130,6 +130,22 @@ std::string fuso_local() {
   }
 }
 
+std::optional<Data> data_em(std::int64_t instante, std::string_view fuso) {
+  // Years 1 to 9999, well inside what the calendar arithmetic holds.
+  if (instante < -62'135'596'800 || instante > 253'402'300'799) return std::nullopt;
+  const date::time_zone* z = zona_chamada(fuso);
+  if (!z) return std::nullopt;
+  try {
+    return data_de(date::year_month_day{dia_local(*z, instante * 1000)});
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+Data somar_dias(const Data& d, int dias) {
+  return data_de(date::year_month_day{date::sys_days{ymd(d)} + date::days{dias}});
+}
+
 Resultado<Relatorio> relatorio_tokens(Store& banco, const PedidoRelatorio& p) {
   Relatorio r;
   r.fuso = p.fuso.empty() ? fuso_local() : p.fuso;

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "zn/idioma.hpp"
+#include "zn/usage/historico.hpp"
+#include "zn/usage/relatorio.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn {
@@ -45,6 +47,16 @@ class Medidor {
   // The readings rebuilt from the database, without reading any provider.
   std::vector<Leitura> ultimas();
   Icone icone();
+  // The stored usage of every window of the visible providers (or of
+  // `provedor` alone, when it is visible) read since `desde`, in preference
+  // order and by window id; a pause longer than the staleness limit is a
+  // gap. A window whose figure is now estimated ends with the estimate, at
+  // the current time.
+  std::vector<SerieUso> historico(std::int64_t desde, std::optional<Provedor> provedor = std::nullopt);
+  // The tokens and cost of `provedor`'s logs on each of the last `dias`
+  // local days, today included, oldest first; days without a row are left
+  // out. Nothing for a provider without token logs (Antigravity).
+  std::vector<LinhaRelatorio> tokens_por_dia(Provedor provedor, unsigned dias);
   // Alerts not sent before; each is recorded as sent before it is returned.
   std::vector<Aviso> avisos_novos();
   // Takes effect from the next refresh; forgets which tools were missing.

@@ -83,6 +83,12 @@ std::optional<PrecoModelo> preco_de(const std::vector<PrecoModelo>& precos, std:
 // The zone named by TZ when it is an IANA name, else the system's, else UTC.
 std::string fuso_local();
 
+// The date `instante` (Unix seconds) falls on in the zone `fuso`; none for
+// an unknown zone or an instant outside the calendar.
+std::optional<Data> data_em(std::int64_t instante, std::string_view fuso);
+// The date `dias` days after `d` (before it when negative).
+Data somar_dias(const Data& d, int dias);
+
 // Tokens and cost of one provider's current 5-hour window.
 struct JanelaTokens {
   Provedor provedor = Provedor::claude;

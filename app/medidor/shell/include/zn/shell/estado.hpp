@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,18 @@ class Estado : public QObject {
   void atualizar();
   // The latest reading of `p`, if there is one.
   std::optional<Leitura> leitura(Provedor p) const;
+  // The stored usage series of `p` over the last days, read from the core
+  // when first asked for after a refresh or a change of providers, so
+  // nothing is read while no view shows it.
+  const std::vector<SerieUso>& historico(Provedor p);
+  // Whether the chart shows window `janela` of `p`: the session and the
+  // weekly window unless hidden, per-model windows when chosen (all of
+  // them for a provider that has neither).
+  bool noGrafico(Provedor p, const std::string& janela) const;
+  // `p`'s tokens and cost per day over the last `dias` days, read like the
+  // history: when first asked for after a refresh.
+  const std::vector<LinhaRelatorio>& tokensPorDia(Provedor p, unsigned dias);
+  void alternarNoGrafico(Provedor p, const std::string& janela);
   // Opens the provider's tool in the user's terminal inside pastaSonda, so
   // the user can confirm the folder once; nothing happens when the tool is
   // not found or the script cannot be written.
@@ -126,6 +140,7 @@ class Estado : public QObject {
   void cincoHChanged();
   void intervaloMinChanged();
   void visiveisChanged();
+  void graficoChanged();
 
  private:
   struct Rodada {
@@ -151,6 +166,10 @@ class Estado : public QObject {
   std::unique_ptr<ajustes::Dominio> defaults_;
   std::filesystem::path banco_;
   std::filesystem::path pastaSonda_;
+  std::map<Provedor, std::vector<SerieUso>> historico_;
+  std::map<std::pair<Provedor, unsigned>, std::vector<LinhaRelatorio>> tokensPorDia_;
+  // Windows whose place in the chart the user switched, as "provider/id".
+  std::set<std::string> alternadas_;
   std::shared_ptr<Nucleo> medidor_;
   QTimer timer_;
   QTimer relogio_;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "zn/usage/historico.hpp"
+#include "zn/usage/relatorio.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn {
@@ -28,6 +30,12 @@ class Nucleo {
   virtual void definir_prefs(Prefs prefs) = 0;
   virtual std::optional<std::string> erro_banco() const = 0;
   virtual void encerrar() = 0;
+  // The stored usage series of one provider since `desde`; none unless the
+  // core keeps a history.
+  virtual std::vector<SerieUso> historico(std::int64_t /*desde*/, Provedor /*provedor*/) { return {}; }
+  // One provider's tokens and cost per local day over the last `dias`
+  // days; none unless the core keeps token rows.
+  virtual std::vector<LinhaRelatorio> tokens_por_dia(Provedor /*provedor*/, unsigned /*dias*/) { return {}; }
 };
 
 // Builds the core from the database path, the probe folder and the

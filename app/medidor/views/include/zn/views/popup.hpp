@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zn/shell/aba.hpp"
+#include "zn/usage/tipos.hpp"
 
 class QLabel;
 class QMenu;
@@ -66,6 +67,8 @@ class Popup : public QWidget {
   void reconstruirRodape();
   void reconstruirBanner();
   void redesenhar();
+  // The chart of the provider's last days with a switch per window.
+  void historicoView(QVBoxLayout* col, Provedor p);
 
   shell::Estado& estado_;
   QLabel* banner_ = nullptr;
