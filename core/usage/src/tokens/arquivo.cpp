@@ -61,10 +61,29 @@ void juntar_repetidas(std::vector<TokenLinha>& linhas) {
   linhas.resize(n);
 }
 
+// Cuts a run of whole lines into pieces of whole lines of about kPedaco
+// bytes (a longer line is a piece of its own), so that the rows of a dense
+// run can be handed over before the whole run is parsed.
+constexpr std::size_t kPedaco = std::size_t{256} << 10;
+
+template <class F>
+void cada_pedaco(std::string_view texto, F&& f) {
+  while (!texto.empty()) {
+    std::size_t fim = texto.size();
+    if (fim > kPedaco) {
+      const std::size_t nl = texto.find('\n', kPedaco - 1);
+      if (nl != std::string_view::npos) fim = nl + 1;
+    }
+    f(texto.substr(0, fim));
+    texto.remove_prefix(fim);
+  }
+}
+
 }  // namespace
 
-Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
-                        const std::optional<Cursor>& cursor, const Instantaneo& agora, Oficina& oficina) {
+Resultado<Cursor> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
+                          const std::optional<Cursor>& cursor, const Instantaneo& agora, Oficina& oficina,
+                          const Entregar& entregar) {
   const std::int64_t inicio = offset_inicial(cursor, agora);
   auto arquivo = Descritor::abrir(caminho);
   if (!arquivo) return arquivo.erro();
@@ -77,25 +96,34 @@ Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::str
   }
   if (auto r = arquivo->posicionar(inicio); !r) return r.erro();
 
-  Lote lote;
-  const auto consumido = ler_linhas(*arquivo, std::nullopt, oficina.buffer, [&](std::string_view t) {
-    if (tipo == TipoLog::claude) {
-      ler_claude(t, oficina.analisador, lote.linhas);
-    } else {
-      contexto.linhas +=
-          ler_codex_tokens(t, chave, contexto.linhas, contexto, oficina.analisador, lote.linhas);
-    }
+  std::vector<TokenLinha> parte;
+  const auto entregar_parte = [&] {
+    if (parte.empty()) return;
+    juntar_repetidas(parte);
+    entregar(std::move(parte));
+    parte = {};
+  };
+  const auto consumido = ler_linhas(*arquivo, std::nullopt, oficina.buffer, [&](std::string_view trecho) {
+    cada_pedaco(trecho, [&](std::string_view pedaco) {
+      if (tipo == TipoLog::claude) {
+        ler_claude(pedaco, oficina.analisador, parte);
+      } else {
+        contexto.linhas +=
+            ler_codex_tokens(pedaco, chave, contexto.linhas, contexto, oficina.analisador, parte);
+      }
+      if (parte.size() >= kLinhasPorParte) entregar_parte();
+    });
   });
   if (!consumido) return consumido.erro();
-  juntar_repetidas(lote.linhas);
+  entregar_parte();
 
-  lote.cursor = Cursor{chave, inicio + static_cast<std::int64_t>(*consumido), agora.tamanho, agora.mtime, {}};
+  Cursor novo{chave, inicio + static_cast<std::int64_t>(*consumido), agora.tamanho, agora.mtime, {}};
   if (tipo == TipoLog::codex) {
     auto json = contexto_json(contexto);
     if (!json) return json.erro();
-    lote.cursor.contexto = std::move(json).valor();
+    novo.contexto = std::move(json).valor();
   }
-  return lote;
+  return novo;
 }
 
 }  // namespace zn::tokens
