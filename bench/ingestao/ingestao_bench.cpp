@@ -343,15 +343,15 @@ int main(int argc, char** argv) {
         const bool e_antes = lado == 0;
         if (e_antes && o.antes.empty()) continue;
         Figuras& f = (e_antes ? antes : depois)[c.nome];
-        const fs::path db = c.primeira ? c.db.string() + (e_antes ? ".antes" : ".depois") : c.db;
-        const bool resumir = c.primeira && r == 0;
-        const auto m = rodar(e_antes ? o.antes : eu, c.arvore, db, c.primeira, resumir);
+        const fs::path db = c.primeira ? fs::path(c.db.string() + (e_antes ? ".antes" : ".depois")) : c.db;
+        const bool conferir = c.primeira && r == 0;
+        const auto m = rodar(e_antes ? o.antes : eu, c.arvore, db, c.primeira, conferir);
         if (!m) {
           f.falhou = true;
           continue;
         }
         f.somar(*m);
-        if (resumir) f.resumo = m->resumo;
+        if (conferir) f.resumo = m->resumo;
         if (c.primeira) apagar_banco(db);
       }
     }

@@ -18,14 +18,18 @@ TokenLinha row_to_token(sqlite::Colunas& c) {
                     c.inteiro(6), c.inteiro(7), c.inteiro(8), c.inteiro(9), c.real_opcional(10)};
 }
 
-constexpr const char* kExiste = "SELECT 1 FROM uso_token WHERE chave = ?1";
+// A row is first offered as new; only when its key is already stored does
+// the update run. The count of new keys is then the count of inserts done,
+// and the table ends as "INSERT ... ON CONFLICT(chave) DO UPDATE" after an
+// existence check would leave it, with one statement instead of two for
+// every new row.
 constexpr const char* kInsercao =
     "INSERT INTO uso_token (chave, fonte, provedor, modelo, cwd, quando, entrada, saida, cache_lido, "
     "cache_escrito, custo_informado) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
-    "ON CONFLICT(chave) DO UPDATE SET fonte = excluded.fonte, provedor = excluded.provedor, "
-    "modelo = excluded.modelo, cwd = excluded.cwd, quando = excluded.quando, entrada = excluded.entrada, "
-    "saida = excluded.saida, cache_lido = excluded.cache_lido, cache_escrito = excluded.cache_escrito, "
-    "custo_informado = excluded.custo_informado";
+    "ON CONFLICT(chave) DO NOTHING";
+constexpr const char* kAtualizacao =
+    "UPDATE uso_token SET fonte = ?2, provedor = ?3, modelo = ?4, cwd = ?5, quando = ?6, entrada = ?7, "
+    "saida = ?8, cache_lido = ?9, cache_escrito = ?10, custo_informado = ?11 WHERE chave = ?1";
 constexpr const char* kGravarCursor =
     "INSERT OR REPLACE INTO uso_cursor (arquivo, offset, tamanho, mtime, contexto) VALUES (?1, ?2, ?3, ?4, "
     "?5)";
@@ -78,39 +82,42 @@ Resultado<std::vector<std::optional<Cursor>>> Store::cursores(const std::vector<
 
 // The statements are prepared once per transaction and rebound per row.
 struct GravacaoTokens::Impl {
-  Impl(sqlite3* conexao, sqlite::Transacao t, Instrucao e, Instrucao i)
-      : db(conexao), transacao(std::move(t)), existe(std::move(e)), insercao(std::move(i)) {}
+  Impl(sqlite3* conexao, sqlite::Transacao t, Instrucao i, Instrucao a)
+      : db(conexao), transacao(std::move(t)), insercao(std::move(i)), atualizacao(std::move(a)) {}
 
   sqlite3* db;
   std::optional<sqlite::Transacao> transacao;  // rolled back by reset()
-  Instrucao existe;
   Instrucao insercao;
+  Instrucao atualizacao;
   std::uint64_t novas = 0;
   std::optional<Erro> falha;
 
-  Resultado<Nada> gravar(const TokenLinha& t) {
-    existe.reiniciar();
-    existe.ligar(1, t.chave);
-    const auto achou = existe.passo();
-    if (!achou) return achou.erro();
-    const bool nova = !*achou;
-    existe.reiniciar();
+  // Runs `s` with the eleven fields of `t`, bound without copies: `t`
+  // outlives the run, and the statement is reset before returning.
+  Resultado<Nada> executar(Instrucao& s, const TokenLinha& t) {
+    s.ligar_sem_copia(1, t.chave);
+    s.ligar_sem_copia(2, t.fonte);
+    s.ligar_sem_copia(3, t.provedor);
+    s.ligar_sem_copia(4, t.modelo);
+    s.ligar_sem_copia(5, t.cwd);
+    s.ligar(6, t.quando);
+    s.ligar(7, t.entrada);
+    s.ligar(8, t.saida);
+    s.ligar(9, t.cache_lido);
+    s.ligar(10, t.cache_escrito);
+    s.ligar(11, t.custo_informado);
+    auto r = s.executar();
+    s.recomecar();
+    return r;
+  }
 
-    insercao.reiniciar();
-    insercao.ligar(1, t.chave);
-    insercao.ligar(2, t.fonte);
-    insercao.ligar(3, t.provedor);
-    insercao.ligar(4, t.modelo);
-    insercao.ligar(5, t.cwd);
-    insercao.ligar(6, t.quando);
-    insercao.ligar(7, t.entrada);
-    insercao.ligar(8, t.saida);
-    insercao.ligar(9, t.cache_lido);
-    insercao.ligar(10, t.cache_escrito);
-    insercao.ligar(11, t.custo_informado);
-    if (auto r = insercao.executar(); !r) return r.erro();
-    if (nova) ++novas;
-    return Nada{};
+  Resultado<Nada> gravar(const TokenLinha& t) {
+    if (auto r = executar(insercao, t); !r) return r;
+    if (sqlite3_changes64(db) > 0) {
+      ++novas;
+      return Nada{};
+    }
+    return executar(atualizacao, t);
   }
 
   Resultado<Nada> gravar(const Cursor& c) {
@@ -127,8 +134,8 @@ struct GravacaoTokens::Impl {
   // Ends the transaction on its first failure, and remembers why.
   Erro falhou(Erro e) {
     falha = e;
-    existe.reiniciar();
     insercao.reiniciar();
+    atualizacao.reiniciar();
     transacao.reset();
     return e;
   }
@@ -152,8 +159,8 @@ Resultado<std::uint64_t> GravacaoTokens::confirmar(const std::vector<Cursor>& cu
   for (const Cursor& c : cursores) {
     if (auto r = impl_->gravar(c); !r) return impl_->falhou(r.erro());
   }
-  impl_->existe.reiniciar();
   impl_->insercao.reiniciar();
+  impl_->atualizacao.reiniciar();
   if (auto r = impl_->transacao->confirmar(); !r) return impl_->falhou(r.erro());
   impl_->falha = Erro{"transação já encerrada", {}, SQLITE_MISUSE};
   return impl_->novas;
@@ -162,12 +169,12 @@ Resultado<std::uint64_t> GravacaoTokens::confirmar(const std::vector<Cursor>& cu
 Resultado<GravacaoTokens> Store::tokens_iniciar() {
   auto transacao = sqlite::Transacao::iniciar(db_.get(), "BEGIN IMMEDIATE");
   if (!transacao) return transacao.erro();
-  auto existe = Instrucao::preparar(db_.get(), kExiste);
-  if (!existe) return existe.erro();
   auto insercao = Instrucao::preparar(db_.get(), kInsercao);
   if (!insercao) return insercao.erro();
+  auto atualizacao = Instrucao::preparar(db_.get(), kAtualizacao);
+  if (!atualizacao) return atualizacao.erro();
   return GravacaoTokens(std::make_unique<GravacaoTokens::Impl>(
-      db_.get(), std::move(transacao).valor(), std::move(existe).valor(), std::move(insercao).valor()));
+      db_.get(), std::move(transacao).valor(), std::move(insercao).valor(), std::move(atualizacao).valor()));
 }
 
 Resultado<std::uint64_t> Store::tokens_gravar(const std::vector<TokenLinha>& tokens,
