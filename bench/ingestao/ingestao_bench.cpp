@@ -54,6 +54,7 @@ struct Opcoes {
 // What one run measured.
 struct Medida {
   double segundos = 0;
+  double cpu = 0;  // user and system seconds of all its threads
   std::uint64_t novos = 0;
   std::uint64_t arquivos = 0;
   std::uint64_t erros = 0;
@@ -115,17 +116,23 @@ int medir(const fs::path& arvore, const fs::path& db, bool apagar, bool resumir)
       std::fprintf(stderr, "%s: %s\n", db.c_str(), banco.erro().texto().c_str());
       return 1;
     }
+    const auto cpu = [] {
+      rusage uso{};
+      ::getrusage(RUSAGE_SELF, &uso);
+      const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+      return std::pair{s(uso.ru_utime) + s(uso.ru_stime), static_cast<double>(uso.ru_maxrss) / 1024.0};
+    };
+    const double cpu_antes = cpu().first;
     const auto inicio = std::chrono::steady_clock::now();
     const zn::ResumoIngestao r = zn::ingerir(*banco, raizes_de(arvore));
     const std::chrono::duration<double> d = std::chrono::steady_clock::now() - inicio;
-    rusage uso{};
-    ::getrusage(RUSAGE_SELF, &uso);
-    m = {d.count(), r.novos, r.arquivos, r.erros.size(), static_cast<double>(uso.ru_maxrss) / 1024.0, "-"};
+    const auto [cpu_depois, pico] = cpu();
+    m = {d.count(), cpu_depois - cpu_antes, r.novos, r.arquivos, r.erros.size(), pico, "-"};
   }
   if (resumir) m.resumo = resumo_do_banco(db);
-  std::printf("%.6f %llu %llu %llu %.2f %s\n", m.segundos, static_cast<unsigned long long>(m.novos),
-              static_cast<unsigned long long>(m.arquivos), static_cast<unsigned long long>(m.erros),
-              m.pico_mb, m.resumo.c_str());
+  std::printf("%.6f %.6f %llu %llu %llu %.2f %s\n", m.segundos, m.cpu,
+              static_cast<unsigned long long>(m.novos), static_cast<unsigned long long>(m.arquivos),
+              static_cast<unsigned long long>(m.erros), m.pico_mb, m.resumo.c_str());
   return 0;
 }
 
@@ -143,7 +150,8 @@ std::optional<Medida> rodar(const std::string& programa, const fs::path& arvore,
   if (!leu || estado != 0) return std::nullopt;
   std::istringstream in(linha);
   Medida m;
-  if (!(in >> m.segundos >> m.novos >> m.arquivos >> m.erros >> m.pico_mb >> m.resumo)) return std::nullopt;
+  if (!(in >> m.segundos >> m.cpu >> m.novos >> m.arquivos >> m.erros >> m.pico_mb >> m.resumo))
+    return std::nullopt;
   return m;
 }
 
@@ -214,13 +222,14 @@ struct Caso {
 };
 
 struct Figuras {
-  std::vector<double> segundos, pico_mb, linhas_s;
+  std::vector<double> segundos, cpu, pico_mb, linhas_s;
   std::uint64_t novos = 0, arquivos = 0, erros = 0;
   std::string resumo = "-";
   bool falhou = false;
 
   void somar(const Medida& m) {
     segundos.push_back(m.segundos);
+    cpu.push_back(m.cpu);
     pico_mb.push_back(m.pico_mb);
     linhas_s.push_back(m.segundos > 0 ? static_cast<double>(m.novos) / m.segundos : 0);
     novos = m.novos;
@@ -236,10 +245,11 @@ void linha_da_tabela(const char* quando, const Figuras& f) {
   }
   const auto [menor, maior] = std::minmax_element(f.segundos.begin(), f.segundos.end());
   std::printf(
-      "  %-7s %10.1f ms  (%.1f-%.1f)  %8.1f MB  %12.0f rows/s  %8llu rows  %6llu files  %llu errors\n",
-      quando, mediana(f.segundos) * 1e3, *menor * 1e3, *maior * 1e3, mediana(f.pico_mb), mediana(f.linhas_s),
-      static_cast<unsigned long long>(f.novos), static_cast<unsigned long long>(f.arquivos),
-      static_cast<unsigned long long>(f.erros));
+      "  %-7s %9.1f ms (%.1f-%.1f)  cpu %8.1f ms  peak %6.1f MB  %9.0f rows/s  %8llu rows  %6llu files  %llu "
+      "errors\n",
+      quando, mediana(f.segundos) * 1e3, *menor * 1e3, *maior * 1e3, mediana(f.cpu) * 1e3, mediana(f.pico_mb),
+      mediana(f.linhas_s), static_cast<unsigned long long>(f.novos),
+      static_cast<unsigned long long>(f.arquivos), static_cast<unsigned long long>(f.erros));
 }
 
 }  // namespace
@@ -357,8 +367,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\nmedians of %d alternating runs (min-max in brackets), each run a process of its own\n",
-              o.rodadas);
+  std::printf(
+      "\nmedians of %d alternating runs (wall time, its min-max in brackets, and cpu: user and system time "
+      "of "
+      "all threads), each run a process of its own\n",
+      o.rodadas);
   for (const Caso& c : casos) {
     std::printf("%s: %llu files, %.1f MB\n", c.nome.c_str(),
                 static_cast<unsigned long long>(c.corpus.arquivos),
@@ -369,7 +382,8 @@ int main(int argc, char** argv) {
       const Figuras& a = antes[c.nome];
       const Figuras& d = depois[c.nome];
       if (!a.segundos.empty() && !d.segundos.empty()) {
-        std::printf("  after/before: time %.2f, peak memory %.2f", mediana(d.segundos) / mediana(a.segundos),
+        std::printf("  after/before: time %.2f, cpu %.2f, peak memory %.2f",
+                    mediana(d.segundos) / mediana(a.segundos), mediana(d.cpu) / mediana(a.cpu),
                     mediana(d.pico_mb) / mediana(a.pico_mb));
         if (c.primeira) {
           std::printf(", stored rows and cursors %s (%s)", a.resumo == d.resumo ? "identical" : "DIFFERENT",
