@@ -41,7 +41,7 @@ using Progresso = std::function<void(const ProgressoIngestao&)>;
 // run; while it runs, a second thread may read and parse ahead of the rows
 // being stored, a few parts of rows at most, but every file's rows and cursor
 // are committed together in one transaction, in listing order, on the
-// calling thread. Memory stays bounded whatever the size of the files.
+// calling thread. Memory does not grow with the number of rows a file holds.
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes);
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes, const Progresso& progresso);
 
