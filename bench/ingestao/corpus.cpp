@@ -431,10 +431,13 @@ class Gerador {
     if (!e_codex) {
       while (arq.tamanho() < alvo) {
         ms += static_cast<std::int64_t>(a_.entre(200, 90'000));
-        arq.linha(R"({"type":"assistant","cwd":")" + pr.cwd + R"(","sessionId":")" + sessao +
-                  R"(","timestamp":")" + instante(ms) + R"(","message":{"id":"msg_01)" +
-                  aleatorio_em(a_, kBase62, 22) + R"(","model":"claude-sonnet-4-5-20250929","usage":)" +
-                  uso_claude() + "}}");
+        arq.linha(R"({"type":"assistant","cwd":")" + pr.cwd + R"(","timestamp":")" + instante(ms) +
+                  R"(","message":{"id":"msg_01)" + aleatorio_em(a_, kBase62, 22) +
+                  R"(","model":"claude-sonnet-4-5-20250929","usage":{"input_tokens":)" +
+                  std::to_string(a_.entre(1, 60)) + R"(,"cache_creation_input_tokens":)" +
+                  std::to_string(a_.entre(0, 8000)) + R"(,"cache_read_input_tokens":)" +
+                  std::to_string(a_.entre(0, 180000)) + R"(,"output_tokens":)" +
+                  std::to_string(a_.entre(1, 3000)) + "}}}");
       }
       gravar(raiz_ / "claude" / pr.pasta / (sessao + ".jsonl"), arq.texto());
       return;
@@ -455,10 +458,13 @@ class Gerador {
       entrada += e;
       cache += k;
       saida += s;
+      const auto curta = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return R"({"input_tokens":)" + std::to_string(x) + R"(,"cached_input_tokens":)" + std::to_string(y) +
+               R"(,"output_tokens":)" + std::to_string(z) + "}";
+      };
       arq.linha(R"({"timestamp":")" + instante(ms) +
                 R"(","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":)" +
-                contagem(entrada, cache, saida, saida / 2) + R"(,"last_token_usage":)" +
-                contagem(e, k, s, s / 2) + "}}}");
+                curta(entrada, cache, saida) + R"(,"last_token_usage":)" + curta(e, k, s) + "}}}");
     }
     gravar(
         raiz_ / "codex" / inicio.substr(0, 4) / ("rollout-" + inicio.substr(0, 10) + "-" + sessao + ".jsonl"),

@@ -158,7 +158,7 @@ std::optional<Medida> rodar(const std::string& programa, const fs::path& arvore,
 std::string descricao(const ParametrosCorpus& p) {
   return std::to_string(p.bytes) + " " + std::to_string(p.arquivos) + " " + std::to_string(p.menor_arquivo) +
          " " + std::to_string(p.maior_arquivo) + " " + std::to_string(p.fracao_codex) + " " +
-         std::to_string(p.semente) + (p.denso ? " denso" : "") + " v1";
+         std::to_string(p.semente) + (p.denso ? " denso v2" : " v1");
 }
 
 // The tree for these parameters, generated (in a child, to keep this
@@ -300,12 +300,12 @@ int main(int argc, char** argv) {
 
   ParametrosCorpus realista;
   realista.bytes = o.mb << 20;
-  // 24 sessions of 12.5 MB with nothing but token lines: about 1.1 million
-  // rows in 300 MB.
+  // 24 sessions of 13.7 MB with nothing but token lines: about 1.1 million
+  // rows in 330 MB.
   ParametrosCorpus denso;
   denso.bytes = ~std::uint64_t{0};
   denso.arquivos = 24;
-  denso.menor_arquivo = denso.maior_arquivo = 12'500'000;
+  denso.menor_arquivo = denso.maior_arquivo = 13'700'000;
   denso.semente = 3;
   denso.denso = true;
   ParametrosCorpus muitos;
