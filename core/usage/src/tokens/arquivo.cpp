@@ -61,24 +61,6 @@ void juntar_repetidas(std::vector<TokenLinha>& linhas) {
   linhas.resize(n);
 }
 
-// Cuts a run of whole lines into pieces of whole lines of about kPedaco
-// bytes (a longer line is a piece of its own), so that the rows of a dense
-// run can be handed over before the whole run is parsed.
-constexpr std::size_t kPedaco = std::size_t{256} << 10;
-
-template <class F>
-void cada_pedaco(std::string_view texto, F&& f) {
-  while (!texto.empty()) {
-    std::size_t fim = texto.size();
-    if (fim > kPedaco) {
-      const std::size_t nl = texto.find('\n', kPedaco - 1);
-      if (nl != std::string_view::npos) fim = nl + 1;
-    }
-    f(texto.substr(0, fim));
-    texto.remove_prefix(fim);
-  }
-}
-
 }  // namespace
 
 Resultado<Cursor> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
@@ -104,15 +86,13 @@ Resultado<Cursor> ler_log(const std::string& caminho, TipoLog tipo, const std::s
     parte = {};
   };
   const auto consumido = ler_linhas(*arquivo, std::nullopt, oficina.buffer, [&](std::string_view trecho) {
-    cada_pedaco(trecho, [&](std::string_view pedaco) {
-      if (tipo == TipoLog::claude) {
-        ler_claude(pedaco, oficina.analisador, parte);
-      } else {
-        contexto.linhas +=
-            ler_codex_tokens(pedaco, chave, contexto.linhas, contexto, oficina.analisador, parte);
-      }
-      if (parte.size() >= kLinhasPorParte) entregar_parte();
-    });
+    if (tipo == TipoLog::claude) {
+      ler_claude(trecho, oficina.analisador, parte);
+    } else {
+      contexto.linhas +=
+          ler_codex_tokens(trecho, chave, contexto.linhas, contexto, oficina.analisador, parte);
+    }
+    if (parte.size() >= kLinhasPorParte) entregar_parte();
   });
   if (!consumido) return consumido.erro();
   entregar_parte();
