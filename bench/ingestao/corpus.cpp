@@ -211,7 +211,9 @@ class Gerador {
     while (c_.bytes < p_.bytes && (p_.arquivos == 0 || c_.arquivos < p_.arquivos)) {
       const std::uint64_t alvo = a_.log_uniforme(p_.menor_arquivo, p_.maior_arquivo);
       const bool crlf = a_.chance(0.05);
-      if (a_.chance(p_.fracao_codex)) {
+      if (p_.denso) {
+        denso(alvo, a_.chance(p_.fracao_codex));
+      } else if (a_.chance(p_.fracao_codex)) {
         codex(alvo, crlf);
       } else {
         claude(alvo, crlf);
@@ -416,6 +418,57 @@ class Gerador {
     gravar(raiz_ / "codex" / data.substr(0, 4) / data.substr(5, 2) / data.substr(8, 2) /
                ("rollout-" + data + "T" + hora + "-" + id + ".jsonl"),
            arq.texto());
+  }
+
+  // A session of token lines only: Claude messages with their usage and
+  // nothing else, or a Codex rollout of turn contexts and "token_count"
+  // events with a new total each.
+  void denso(std::uint64_t alvo, bool e_codex) {
+    const Projeto& pr = projetos_[a_.proximo() % projetos_.size()];
+    const std::string sessao = uuid(a_);
+    Arquivo arq(a_, false);
+    std::int64_t ms = 1'735'689'600'000 + static_cast<std::int64_t>(a_.entre(0, 300LL * 86'400'000));
+    if (!e_codex) {
+      while (arq.tamanho() < alvo) {
+        ms += static_cast<std::int64_t>(a_.entre(200, 90'000));
+        arq.linha(R"({"type":"assistant","cwd":")" + pr.cwd + R"(","timestamp":")" + instante(ms) +
+                  R"(","message":{"id":"msg_01)" + aleatorio_em(a_, kBase62, 22) +
+                  R"(","model":"claude-sonnet-4-5-20250929","usage":{"input_tokens":)" +
+                  std::to_string(a_.entre(1, 60)) + R"(,"cache_creation_input_tokens":)" +
+                  std::to_string(a_.entre(0, 8000)) + R"(,"cache_read_input_tokens":)" +
+                  std::to_string(a_.entre(0, 180000)) + R"(,"output_tokens":)" +
+                  std::to_string(a_.entre(1, 3000)) + "}}}");
+      }
+      gravar(raiz_ / "claude" / pr.pasta / (sessao + ".jsonl"), arq.texto());
+      return;
+    }
+    const std::string inicio = instante(ms);
+    arq.linha(R"({"timestamp":")" + inicio + R"(","type":"session_meta","payload":{"id":")" + sessao +
+              R"(","cwd":")" + pr.cwd + R"("}})");
+    std::int64_t entrada = 0, cache = 0, saida = 0;
+    while (arq.tamanho() < alvo) {
+      ms += static_cast<std::int64_t>(a_.entre(100, 60'000));
+      if (a_.chance(0.05)) {
+        arq.linha(R"({"timestamp":")" + instante(ms) + R"(","type":"turn_context","payload":{"cwd":")" +
+                  pr.cwd + R"(","model":"gpt-5-codex"}})");
+      }
+      const std::int64_t e = static_cast<std::int64_t>(a_.entre(2000, 120000));
+      const std::int64_t k = e * static_cast<std::int64_t>(a_.entre(50, 95)) / 100;
+      const std::int64_t s = static_cast<std::int64_t>(a_.entre(10, 4000));
+      entrada += e;
+      cache += k;
+      saida += s;
+      const auto curta = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return R"({"input_tokens":)" + std::to_string(x) + R"(,"cached_input_tokens":)" + std::to_string(y) +
+               R"(,"output_tokens":)" + std::to_string(z) + "}";
+      };
+      arq.linha(R"({"timestamp":")" + instante(ms) +
+                R"(","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":)" +
+                curta(entrada, cache, saida) + R"(,"last_token_usage":)" + curta(e, k, s) + "}}}");
+    }
+    gravar(
+        raiz_ / "codex" / inicio.substr(0, 4) / ("rollout-" + inicio.substr(0, 10) + "-" + sessao + ".jsonl"),
+        arq.texto());
   }
 
   fs::path raiz_;

@@ -3,7 +3,8 @@
 // tool results of 20–200 KB and a few lines over 1 MB, the same message id
 // on consecutive lines, forked sessions that replay earlier messages,
 // repeated token totals and events without usage, malformed, unfinished and
-// blank lines, CRLF files and non-ASCII text.
+// blank lines, CRLF files and non-ASCII text. Or, when asked, dense trees:
+// sessions made only of token lines.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct ParametrosCorpus {
   std::uint64_t maior_arquivo = 24 << 20;
   double fracao_codex = 0.3;  // share of the sessions that are Codex rollouts
   std::uint64_t semente = 1;
+  // Nothing but token lines of a few hundred bytes, each one a row: the
+  // most rows a megabyte of log can hold.
+  bool denso = false;
 };
 
 struct Corpus {

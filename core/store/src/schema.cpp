@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "inicializacao.hpp"
 #include "sqlite.hpp"
 
@@ -139,10 +141,31 @@ CREATE TABLE IF NOT EXISTS uso_plano (
 );
 )";
 
+// In WAL mode, NORMAL syncs the log at checkpoints instead of at every
+// commit. The file stays consistent whatever happens, and a crash of this
+// process loses no commit (it sits in the system's cache); only a crash of
+// the system or a power cut can lose the last commits, each one whole. Token
+// rows lose nothing by it: a file's rows and its cursor commit together, so a
+// lost commit takes its cursor back with it and the next run reads those
+// lines of the log again. A lost reading is taken again at the next refresh,
+// and a lost alert mark at worst sends its alert once more. Outside WAL (an
+// in-memory database, a file where WAL cannot be used) the default stays:
+// there NORMAL could leave a corrupt file after a power cut.
+Resultado<Nada> sincronia_normal(sqlite3* db) {
+  auto modo = sqlite::Instrucao::preparar(db, "PRAGMA journal_mode");
+  if (!modo) return modo.erro();
+  const auto linha = modo->passo();
+  if (!linha) return linha.erro();
+  const auto* texto = *linha ? sqlite3_column_text(modo->get(), 0) : nullptr;
+  if (texto == nullptr || std::string_view(reinterpret_cast<const char*>(texto)) != "wal") return Nada{};
+  return sqlite::executar(db, "PRAGMA synchronous = NORMAL");
+}
+
 }  // namespace
 
 Resultado<Nada> criar_schema(sqlite3* db) {
-  return sqlite::executar(db, kSchema);
+  if (auto r = sqlite::executar(db, kSchema); !r) return r;
+  return sincronia_normal(db);
 }
 
 }  // namespace zn::store_interno

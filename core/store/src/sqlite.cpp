@@ -81,6 +81,10 @@ void Instrucao::ligar(int i, std::string_view valor) {
   anotar(sqlite3_bind_text64(stmt_, i, valor.data(), valor.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+void Instrucao::ligar_sem_copia(int i, std::string_view valor) {
+  anotar(sqlite3_bind_text64(stmt_, i, valor.data(), valor.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+
 void Instrucao::ligar(int i, const std::optional<std::int64_t>& valor) {
   if (valor) return ligar(i, *valor);
   anotar(sqlite3_bind_null(stmt_, i));
@@ -119,6 +123,11 @@ Resultado<Nada> Instrucao::executar() {
 void Instrucao::reiniciar() noexcept {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
+  erro_ligacao_.reset();
+}
+
+void Instrucao::recomecar() noexcept {
+  sqlite3_reset(stmt_);
   erro_ligacao_.reset();
 }
 

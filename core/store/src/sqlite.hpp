@@ -42,6 +42,9 @@ class Instrucao {
   void ligar(int i, const std::optional<std::int64_t>& valor);
   void ligar(int i, const std::optional<double>& valor);
   void ligar(int i, const std::optional<std::string>& valor);
+  // Binds the text itself, not a copy: it must stay alive and unchanged until
+  // the statement is reset.
+  void ligar_sem_copia(int i, std::string_view valor);
 
   // true when a row is ready, false when the statement is done.
   Resultado<bool> passo();
@@ -49,6 +52,9 @@ class Instrucao {
   Resultado<Nada> executar();
   // Ready to run again with new bindings.
   void reiniciar() noexcept;
+  // Ready to run again, each parameter keeping its binding (for a caller that
+  // binds every parameter anew anyway).
+  void recomecar() noexcept;
 
   sqlite3_stmt* get() const noexcept { return stmt_; }
 

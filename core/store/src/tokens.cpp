@@ -1,6 +1,9 @@
 // Token rows and ingestion cursors.
 #include <sqlite3.h>
 
+#include <memory>
+#include <optional>
+
 #include "sqlite.hpp"
 #include "zn/store.hpp"
 
@@ -15,62 +18,21 @@ TokenLinha row_to_token(sqlite::Colunas& c) {
                     c.inteiro(6), c.inteiro(7), c.inteiro(8), c.inteiro(9), c.real_opcional(10)};
 }
 
-// The body of tokens_gravar, run inside its transaction. Each statement is
-// prepared once and rebound per row.
-Resultado<std::uint64_t> gravar(sqlite3* db, const std::vector<TokenLinha>& tokens,
-                                const std::vector<Cursor>& cursores) {
-  auto existe = Instrucao::preparar(db, "SELECT 1 FROM uso_token WHERE chave = ?1");
-  if (!existe) return existe.erro();
-  auto insercao = Instrucao::preparar(
-      db,
-      "INSERT INTO uso_token (chave, fonte, provedor, modelo, cwd, quando, entrada, saida, cache_lido, "
-      "cache_escrito, custo_informado) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
-      "ON CONFLICT(chave) DO UPDATE SET fonte = excluded.fonte, provedor = excluded.provedor, "
-      "modelo = excluded.modelo, cwd = excluded.cwd, quando = excluded.quando, entrada = excluded.entrada, "
-      "saida = excluded.saida, cache_lido = excluded.cache_lido, cache_escrito = excluded.cache_escrito, "
-      "custo_informado = excluded.custo_informado");
-  if (!insercao) return insercao.erro();
-
-  std::uint64_t novas = 0;
-  for (const auto& t : tokens) {
-    existe->reiniciar();
-    existe->ligar(1, t.chave);
-    const auto achou = existe->passo();
-    if (!achou) return achou.erro();
-    const bool nova = !*achou;
-    existe->reiniciar();
-
-    insercao->reiniciar();
-    insercao->ligar(1, t.chave);
-    insercao->ligar(2, t.fonte);
-    insercao->ligar(3, t.provedor);
-    insercao->ligar(4, t.modelo);
-    insercao->ligar(5, t.cwd);
-    insercao->ligar(6, t.quando);
-    insercao->ligar(7, t.entrada);
-    insercao->ligar(8, t.saida);
-    insercao->ligar(9, t.cache_lido);
-    insercao->ligar(10, t.cache_escrito);
-    insercao->ligar(11, t.custo_informado);
-    if (auto r = insercao->executar(); !r) return r.erro();
-    if (nova) ++novas;
-  }
-
-  auto cursor = Instrucao::preparar(db,
-                                    "INSERT OR REPLACE INTO uso_cursor (arquivo, offset, tamanho, mtime, "
-                                    "contexto) VALUES (?1, ?2, ?3, ?4, ?5)");
-  if (!cursor) return cursor.erro();
-  for (const auto& c : cursores) {
-    cursor->reiniciar();
-    cursor->ligar(1, c.arquivo);
-    cursor->ligar(2, c.offset);
-    cursor->ligar(3, c.tamanho);
-    cursor->ligar(4, c.mtime);
-    cursor->ligar(5, c.contexto);
-    if (auto r = cursor->executar(); !r) return r.erro();
-  }
-  return novas;
-}
+// A row is first offered as new; only when its key is already stored does
+// the update run. The count of new keys is then the count of inserts done,
+// and the table ends as "INSERT ... ON CONFLICT(chave) DO UPDATE" after an
+// existence check would leave it, with one statement instead of two for
+// every new row.
+constexpr const char* kInsercao =
+    "INSERT INTO uso_token (chave, fonte, provedor, modelo, cwd, quando, entrada, saida, cache_lido, "
+    "cache_escrito, custo_informado) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
+    "ON CONFLICT(chave) DO NOTHING";
+constexpr const char* kAtualizacao =
+    "UPDATE uso_token SET fonte = ?2, provedor = ?3, modelo = ?4, cwd = ?5, quando = ?6, entrada = ?7, "
+    "saida = ?8, cache_lido = ?9, cache_escrito = ?10, custo_informado = ?11 WHERE chave = ?1";
+constexpr const char* kGravarCursor =
+    "INSERT OR REPLACE INTO uso_cursor (arquivo, offset, tamanho, mtime, contexto) VALUES (?1, ?2, ?3, ?4, "
+    "?5)";
 
 }  // namespace
 
@@ -118,14 +80,109 @@ Resultado<std::vector<std::optional<Cursor>>> Store::cursores(const std::vector<
   return achados;
 }
 
-Resultado<std::uint64_t> Store::tokens_gravar(const std::vector<TokenLinha>& tokens,
-                                              const std::vector<Cursor>& cursores) {
+// The statements are prepared once per transaction and rebound per row.
+struct GravacaoTokens::Impl {
+  Impl(sqlite3* conexao, sqlite::Transacao t, Instrucao i, Instrucao a)
+      : db(conexao), transacao(std::move(t)), insercao(std::move(i)), atualizacao(std::move(a)) {}
+
+  sqlite3* db;
+  std::optional<sqlite::Transacao> transacao;  // rolled back by reset()
+  Instrucao insercao;
+  Instrucao atualizacao;
+  std::uint64_t novas = 0;
+  std::optional<Erro> falha;
+
+  // Runs `s` with the eleven fields of `t`, bound without copies: `t`
+  // outlives the run, and the statement is reset before returning.
+  Resultado<Nada> executar(Instrucao& s, const TokenLinha& t) {
+    s.ligar_sem_copia(1, t.chave);
+    s.ligar_sem_copia(2, t.fonte);
+    s.ligar_sem_copia(3, t.provedor);
+    s.ligar_sem_copia(4, t.modelo);
+    s.ligar_sem_copia(5, t.cwd);
+    s.ligar(6, t.quando);
+    s.ligar(7, t.entrada);
+    s.ligar(8, t.saida);
+    s.ligar(9, t.cache_lido);
+    s.ligar(10, t.cache_escrito);
+    s.ligar(11, t.custo_informado);
+    auto r = s.executar();
+    s.recomecar();
+    return r;
+  }
+
+  Resultado<Nada> gravar(const TokenLinha& t) {
+    if (auto r = executar(insercao, t); !r) return r;
+    if (sqlite3_changes64(db) > 0) {
+      ++novas;
+      return Nada{};
+    }
+    return executar(atualizacao, t);
+  }
+
+  Resultado<Nada> gravar(const Cursor& c) {
+    auto cursor = Instrucao::preparar(db, kGravarCursor);
+    if (!cursor) return cursor.erro();
+    cursor->ligar(1, c.arquivo);
+    cursor->ligar(2, c.offset);
+    cursor->ligar(3, c.tamanho);
+    cursor->ligar(4, c.mtime);
+    cursor->ligar(5, c.contexto);
+    return cursor->executar();
+  }
+
+  // Ends the transaction on its first failure, and remembers why.
+  Erro falhou(Erro e) {
+    falha = e;
+    insercao.reiniciar();
+    atualizacao.reiniciar();
+    transacao.reset();
+    return e;
+  }
+};
+
+GravacaoTokens::GravacaoTokens(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
+GravacaoTokens::GravacaoTokens(GravacaoTokens&&) noexcept = default;
+GravacaoTokens& GravacaoTokens::operator=(GravacaoTokens&&) noexcept = default;
+GravacaoTokens::~GravacaoTokens() = default;
+
+Resultado<Nada> GravacaoTokens::gravar(const std::vector<TokenLinha>& tokens) {
+  if (impl_->falha) return *impl_->falha;
+  for (const TokenLinha& t : tokens) {
+    if (auto r = impl_->gravar(t); !r) return impl_->falhou(r.erro());
+  }
+  return Nada{};
+}
+
+Resultado<std::uint64_t> GravacaoTokens::confirmar(const std::vector<Cursor>& cursores) {
+  if (impl_->falha) return *impl_->falha;
+  for (const Cursor& c : cursores) {
+    if (auto r = impl_->gravar(c); !r) return impl_->falhou(r.erro());
+  }
+  impl_->insercao.reiniciar();
+  impl_->atualizacao.reiniciar();
+  if (auto r = impl_->transacao->confirmar(); !r) return impl_->falhou(r.erro());
+  impl_->falha = Erro{"transação já encerrada", {}, SQLITE_MISUSE};
+  return impl_->novas;
+}
+
+Resultado<GravacaoTokens> Store::tokens_iniciar() {
   auto transacao = sqlite::Transacao::iniciar(db_.get(), "BEGIN IMMEDIATE");
   if (!transacao) return transacao.erro();
-  const auto novas = gravar(db_.get(), tokens, cursores);
-  if (!novas) return novas.erro();
-  if (auto r = transacao->confirmar(); !r) return r.erro();
-  return *novas;
+  auto insercao = Instrucao::preparar(db_.get(), kInsercao);
+  if (!insercao) return insercao.erro();
+  auto atualizacao = Instrucao::preparar(db_.get(), kAtualizacao);
+  if (!atualizacao) return atualizacao.erro();
+  return GravacaoTokens(std::make_unique<GravacaoTokens::Impl>(
+      db_.get(), std::move(transacao).valor(), std::move(insercao).valor(), std::move(atualizacao).valor()));
+}
+
+Resultado<std::uint64_t> Store::tokens_gravar(const std::vector<TokenLinha>& tokens,
+                                              const std::vector<Cursor>& cursores) {
+  auto gravacao = tokens_iniciar();
+  if (!gravacao) return gravacao.erro();
+  if (auto r = gravacao->gravar(tokens); !r) return r.erro();
+  return gravacao->confirmar(cursores);
 }
 
 Resultado<std::vector<TokenLinha>> Store::tokens_entre(std::int64_t inicio, std::int64_t fim) {

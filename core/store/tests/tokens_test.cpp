@@ -79,6 +79,47 @@ TEST_F(Tokens, FalhaNoMeioNaoGravaNadaDaChamada) {
   EXPECT_EQ(db_.valor("SELECT count(*) FROM uso_token"), "1");
 }
 
+TEST_F(Tokens, GravacaoEmPartesSoApareceAoConfirmarEContaComoUmaChamada) {
+  ASSERT_EQ(store_->tokens_gravar({token("velha", 1)}, {}).valor_ou(99), 1u);
+  auto g = store_->tokens_iniciar();
+  ASSERT_TRUE(g.ok()) << g.erro().mensagem;
+  ASSERT_TRUE(g->gravar({token("a", 1), token("velha", 2, 5)}).ok());
+  EXPECT_EQ(db_.valor("SELECT count(*) FROM uso_token"), "1");  // nothing seen before the commit
+  ASSERT_TRUE(g->gravar({token("a", 3, 7), token("b", 4)}).ok());
+  const Cursor c{"/log.jsonl", 10, 10, 5, std::nullopt};
+  EXPECT_EQ(g->confirmar({c}).valor_ou(99), 2u);  // "a" counts once across the parts
+  EXPECT_EQ(todas(), (std::vector<TokenLinha>{token("a", 3, 7), token("b", 4), token("velha", 2, 5)}));
+  EXPECT_EQ(store_->cursor("/log.jsonl").valor_ou(Cursor{}), c);
+  EXPECT_FALSE(g->confirmar({}).ok());  // a transaction commits once
+}
+
+TEST_F(Tokens, GravacaoLargadaOuFalhaNaoDeixaNada) {
+  {
+    auto g = store_->tokens_iniciar();
+    ASSERT_TRUE(g.ok()) << g.erro().mensagem;
+    ASSERT_TRUE(g->gravar({token("a", 1)}).ok());
+  }
+  EXPECT_EQ(db_.valor("SELECT count(*) FROM uso_token"), "0");
+
+  db_.exec(
+      "CREATE TRIGGER recusa BEFORE INSERT ON uso_token WHEN NEW.chave = 'x' "
+      "BEGIN SELECT RAISE(ABORT, 'chave recusada'); END");
+  auto g = store_->tokens_iniciar();
+  ASSERT_TRUE(g.ok()) << g.erro().mensagem;
+  ASSERT_TRUE(g->gravar({token("a", 1)}).ok());
+  const auto falha = g->gravar({token("x", 2), token("b", 3)});
+  ASSERT_FALSE(falha.ok());
+  EXPECT_EQ(falha.erro().mensagem, "chave recusada");
+  // Every later call gives the same error and the rows written before it are gone.
+  EXPECT_EQ(g->gravar({token("c", 4)}).erro().mensagem, "chave recusada");
+  const auto fim = g->confirmar({Cursor{"/log.jsonl", 1, 1, 1, std::nullopt}});
+  ASSERT_FALSE(fim.ok());
+  EXPECT_EQ(fim.erro().mensagem, "chave recusada");
+  EXPECT_EQ(db_.valor("SELECT count(*) FROM uso_token"), "0");
+  EXPECT_EQ(store_->cursor("/log.jsonl").valor_ou(Cursor{}), std::nullopt);
+  EXPECT_EQ(store_->tokens_gravar({token("a", 1)}, {}).valor_ou(99), 1u);
+}
+
 TEST_F(Tokens, EntreIncluiOsDoisLimites) {
   ASSERT_TRUE(
       store_

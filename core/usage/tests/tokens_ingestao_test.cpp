@@ -133,6 +133,33 @@ TEST_F(Ingestao, ARepeatedMessageIdKeepsItsLastLinesValues) {
   EXPECT_EQ(t[2].entrada, 5);
 }
 
+// A file's rows reach the store in parts, all in its one transaction: a key
+// repeated in a later part counts once and keeps its last values.
+TEST_F(Ingestao, AFileOfManyPartsIsStoredWhole) {
+  std::string texto;
+  for (int i = 0; i < 9000; ++i)
+    texto += claude("m" + std::to_string(i % 5000), i);
+  teste::escrever_arquivo(pasta / "claude/p/longo.jsonl", texto);
+  std::string rollout = sessao("/w");
+  for (int i = 0; i < 9000; ++i)
+    rollout += evento(i + 1);
+  teste::escrever_arquivo(pasta / "codex/rollout-longo.jsonl", rollout);
+
+  EXPECT_EQ(rodar(), (ResumoIngestao{14000, 2, {}}));
+  const auto t = tokens();
+  ASSERT_EQ(t.size(), 14000u);
+  const auto valor = [&](const std::string& chave) {
+    const auto achado =
+        std::find_if(t.begin(), t.end(), [&](const TokenLinha& l) { return l.chave == chave; });
+    return achado == t.end() ? -1 : achado->entrada;
+  };
+  EXPECT_EQ(valor("claude:m0"), 5000);
+  EXPECT_EQ(valor("claude:m3999"), 8999);
+  EXPECT_EQ(valor("claude:m4000"), 4000);
+  EXPECT_EQ(valor(caminho_texto(pasta / "codex/rollout-longo.jsonl") + ":9000"), 1);
+  EXPECT_EQ(cursor(pasta / "claude/p/longo.jsonl")->offset, static_cast<std::int64_t>(texto.size()));
+}
+
 TEST_F(Ingestao, AnIncompleteLastLineWaitsForItsLineEnd) {
   const fs::path log = pasta / "claude/p/s.jsonl";
   const std::string primeira = claude("a", 1);

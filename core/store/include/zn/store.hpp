@@ -138,6 +138,34 @@ struct PrecoModelo {
   bool operator==(const PrecoModelo&) const = default;
 };
 
+// One open write transaction of token rows, for a writer that hands its
+// rows over in parts, so that a large source never has to be held whole in
+// memory: gravar() writes each part at once, and nothing is visible to other
+// connections until confirmar() writes the cursors and commits. The first
+// failure rolls everything back; that error is then returned by every later
+// call. Dropped before confirmar(), the transaction is rolled back. It uses
+// its Store's connection: keep it inside the Store's lifetime and lock, and
+// make no other write on that Store while it is open.
+class GravacaoTokens {
+ public:
+  GravacaoTokens(GravacaoTokens&&) noexcept;
+  GravacaoTokens& operator=(GravacaoTokens&&) noexcept;
+  ~GravacaoTokens();
+
+  // Writes the rows in list order, with tokens_gravar's rules for keys.
+  Resultado<Nada> gravar(const std::vector<TokenLinha>& tokens);
+  // Writes the cursors, commits, and returns how many token keys written
+  // since the start did not exist before it.
+  Resultado<std::uint64_t> confirmar(const std::vector<Cursor>& cursores);
+
+  struct Impl;
+
+ private:
+  friend class Store;
+  explicit GravacaoTokens(std::unique_ptr<Impl> impl) noexcept;
+  std::unique_ptr<Impl> impl_;
+};
+
 class Store {
  public:
   // Creates the parent folders and the file when missing, then brings the
@@ -183,6 +211,9 @@ class Store {
   Resultado<std::vector<std::optional<Cursor>>> cursores(const std::vector<std::string>& arquivos);
   Resultado<std::uint64_t> tokens_gravar(const std::vector<TokenLinha>& tokens,
                                          const std::vector<Cursor>& cursores);
+  // The same transaction, begun (BEGIN IMMEDIATE) for rows handed over in
+  // parts; tokens_gravar is tokens_iniciar, one gravar and confirmar.
+  Resultado<GravacaoTokens> tokens_iniciar();
   // Token rows with inicio <= quando <= fim (milliseconds), in no defined order.
   Resultado<std::vector<TokenLinha>> tokens_entre(std::int64_t inicio, std::int64_t fim);
 

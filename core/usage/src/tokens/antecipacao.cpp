@@ -7,25 +7,24 @@
 namespace zn::tokens {
 namespace {
 
-constexpr std::size_t kMaxProntos = 16;
-constexpr std::size_t kMaxPeso = std::size_t{48} << 20;
+// What the queue may hold before the reader waits: a few parts of rows.
+constexpr std::size_t kMaxPartes = 64;
+constexpr std::size_t kMaxPeso = std::size_t{6} << 20;
 
-// Roughly the memory a result holds.
-std::size_t peso(const Resultado<Lote>& r) {
-  if (!r) return 0;
-  std::size_t p = sizeof(Lote);
-  for (const TokenLinha& t : r->linhas)
-    p += sizeof t + t.chave.capacity() + t.modelo.capacity() + t.cwd.capacity();
+// Roughly the memory the rows hold.
+std::size_t peso(const std::vector<TokenLinha>& linhas) {
+  std::size_t p = linhas.capacity() * sizeof(TokenLinha);
+  for (const TokenLinha& t : linhas)
+    p += t.chave.capacity() + t.modelo.capacity() + t.cwd.capacity();
   return p;
 }
 
 }  // namespace
 
-LeituraAntecipada::LeituraAntecipada(std::size_t n, Produzir produzir, bool em_paralelo)
-    : n_(n), produzir_(std::move(produzir)) {
+LeituraAntecipada::LeituraAntecipada(std::size_t n, Ler ler, bool em_paralelo) : n_(n), ler_(std::move(ler)) {
   if (!em_paralelo || n == 0) return;
   try {
-    produtor_ = std::thread([this] { trabalhar(); });
+    leitor_ = std::thread([this] { trabalhar(); });
   } catch (const std::system_error&) {
     // No second thread: proximo() does the work itself.
   }
@@ -37,7 +36,21 @@ LeituraAntecipada::~LeituraAntecipada() {
     parar_ = true;
   }
   cv_.notify_all();
-  if (produtor_.joinable()) produtor_.join();
+  if (leitor_.joinable()) leitor_.join();
+}
+
+bool LeituraAntecipada::por(std::vector<TokenLinha>&& linhas, std::optional<Resultado<Cursor>> fim) {
+  const std::size_t p = peso(linhas);
+  {
+    std::unique_lock lk(mu_);
+    cv_.wait(
+        lk, [&] { return parar_ || prontas_.empty() || (prontas_.size() < kMaxPartes && peso_ < kMaxPeso); });
+    if (parar_) return false;
+    peso_ += p;
+    prontas_.push_back(Parte{std::move(linhas), std::move(fim), p});
+  }
+  cv_.notify_all();
+  return true;
 }
 
 void LeituraAntecipada::trabalhar() {
@@ -45,35 +58,30 @@ void LeituraAntecipada::trabalhar() {
   ::pthread_setname_np(::pthread_self(), "zn-tokens");  // shows in top and profilers
 #endif
   for (std::size_t i = 0; i < n_; ++i) {
-    {
-      std::unique_lock lk(mu_);
-      cv_.wait(lk, [&] {
-        return parar_ || prontos_.empty() || (prontos_.size() < kMaxProntos && peso_ < kMaxPeso);
-      });
-      if (parar_) return;
-    }
-    Resultado<Lote> r = produzir_(i);
-    const std::size_t p = peso(r);
-    {
-      std::lock_guard lk(mu_);
-      peso_ += p;
-      prontos_.push_back(Pronto{std::move(r), p});
-    }
-    cv_.notify_all();
+    bool seguir = true;
+    Resultado<Cursor> fim = ler_(i, [&](std::vector<TokenLinha>&& linhas) {
+      // Once told to stop, the rest of the file is read for nothing: the
+      // caller has gone.
+      if (seguir) seguir = por(std::move(linhas), std::nullopt);
+    });
+    if (!seguir || !por({}, std::move(fim))) return;
   }
 }
 
-Resultado<Lote> LeituraAntecipada::proximo() {
+Resultado<Cursor> LeituraAntecipada::proximo(const Entregar& receber) {
   const std::size_t i = tomados_++;
-  if (!produtor_.joinable()) return produzir_(i);
-  std::unique_lock lk(mu_);
-  cv_.wait(lk, [&] { return !prontos_.empty(); });
-  Pronto pronto = std::move(prontos_.front());
-  prontos_.pop_front();
-  peso_ -= pronto.peso;
-  lk.unlock();
-  cv_.notify_all();
-  return std::move(pronto.lote);
+  if (!leitor_.joinable()) return ler_(i, receber);
+  for (;;) {
+    std::unique_lock lk(mu_);
+    cv_.wait(lk, [&] { return !prontas_.empty(); });
+    Parte parte = std::move(prontas_.front());
+    prontas_.pop_front();
+    peso_ -= parte.peso;
+    lk.unlock();
+    cv_.notify_all();
+    if (parte.fim) return std::move(*parte.fim);
+    receber(std::move(parte.linhas));
+  }
 }
 
 }  // namespace zn::tokens

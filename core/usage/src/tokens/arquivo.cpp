@@ -63,8 +63,9 @@ void juntar_repetidas(std::vector<TokenLinha>& linhas) {
 
 }  // namespace
 
-Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
-                        const std::optional<Cursor>& cursor, const Instantaneo& agora, Oficina& oficina) {
+Resultado<Cursor> ler_log(const std::string& caminho, TipoLog tipo, const std::string& chave,
+                          const std::optional<Cursor>& cursor, const Instantaneo& agora, Oficina& oficina,
+                          const Entregar& entregar) {
   const std::int64_t inicio = offset_inicial(cursor, agora);
   auto arquivo = Descritor::abrir(caminho);
   if (!arquivo) return arquivo.erro();
@@ -77,25 +78,32 @@ Resultado<Lote> ler_log(const std::string& caminho, TipoLog tipo, const std::str
   }
   if (auto r = arquivo->posicionar(inicio); !r) return r.erro();
 
-  Lote lote;
-  const auto consumido = ler_linhas(*arquivo, std::nullopt, oficina.buffer, [&](std::string_view t) {
+  std::vector<TokenLinha> parte;
+  const auto entregar_parte = [&] {
+    if (parte.empty()) return;
+    juntar_repetidas(parte);
+    entregar(std::move(parte));
+    parte = {};
+  };
+  const auto consumido = ler_linhas(*arquivo, std::nullopt, oficina.buffer, [&](std::string_view trecho) {
     if (tipo == TipoLog::claude) {
-      ler_claude(t, oficina.analisador, lote.linhas);
+      ler_claude(trecho, oficina.analisador, parte);
     } else {
       contexto.linhas +=
-          ler_codex_tokens(t, chave, contexto.linhas, contexto, oficina.analisador, lote.linhas);
+          ler_codex_tokens(trecho, chave, contexto.linhas, contexto, oficina.analisador, parte);
     }
+    if (parte.size() >= kLinhasPorParte) entregar_parte();
   });
   if (!consumido) return consumido.erro();
-  juntar_repetidas(lote.linhas);
+  entregar_parte();
 
-  lote.cursor = Cursor{chave, inicio + static_cast<std::int64_t>(*consumido), agora.tamanho, agora.mtime, {}};
+  Cursor novo{chave, inicio + static_cast<std::int64_t>(*consumido), agora.tamanho, agora.mtime, {}};
   if (tipo == TipoLog::codex) {
     auto json = contexto_json(contexto);
     if (!json) return json.erro();
-    lote.cursor.contexto = std::move(json).valor();
+    novo.contexto = std::move(json).valor();
   }
-  return lote;
+  return novo;
 }
 
 }  // namespace zn::tokens

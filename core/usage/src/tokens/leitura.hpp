@@ -33,8 +33,10 @@ class Descritor {
 };
 
 // Size of the runs handed over: every run but the last holds at least this
-// many bytes, so a large log is never held whole in memory.
-inline constexpr std::size_t kTrecho = std::size_t{4} << 20;
+// many bytes, so a large log is never held whole in memory. Small enough that
+// a run is parsed while the bytes just read are still in the processor's
+// cache, which reading megabytes ahead would have pushed out.
+inline constexpr std::size_t kTrecho = std::size_t{256} << 10;
 
 // The read buffer of one thread, kept between files.
 struct BufferLinhas {

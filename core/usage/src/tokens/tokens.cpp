@@ -118,21 +118,47 @@ std::vector<Resultado<std::optional<Cursor>>> cursores_de(Store& banco, const st
   return r;
 }
 
-Resultado<Lote> ler_sem_excecao(const Fonte& f, const Plano& p, Oficina& oficina) {
+Resultado<Cursor> ler_sem_excecao(const Fonte& f, const Plano& p, Oficina& oficina,
+                                  const Entregar& entregar) {
   try {
-    return ler_log(f.caminho, f.tipo, p.chave, p.cursor, p.instante, oficina);
+    return ler_log(f.caminho, f.tipo, p.chave, p.cursor, p.instante, oficina, entregar);
   } catch (const std::exception& e) {
     // Out of memory on a giant line, mostly: this file fails, the run goes on.
     return Erro{e.what(), {}, 0};
   }
 }
 
-void gravar(Store& banco, const std::string& chave, const Resultado<Lote>& lote, ResumoIngestao& r) {
-  if (!lote) {
-    r.erros.push_back(linha_de_erro(chave, lote.erro()));
+// Stores one file: its rows go into one transaction as they are read, begun
+// at the first part, and commit with its cursor. `ler` reads the file,
+// handing its parts to the function it is given.
+void gravar(Store& banco, const std::string& chave,
+            const std::function<Resultado<Cursor>(const Entregar&)>& ler, ResumoIngestao& r) {
+  std::optional<GravacaoTokens> gravacao;
+  std::optional<Erro> falha;
+  const auto iniciar = [&] {
+    if (gravacao || falha) return;
+    auto g = banco.tokens_iniciar();
+    if (g) {
+      gravacao.emplace(std::move(g).valor());
+    } else {
+      falha = g.erro();
+    }
+  };
+  const auto cursor = ler([&](std::vector<TokenLinha>&& linhas) {
+    iniciar();
+    if (falha) return;
+    if (auto w = gravacao->gravar(linhas); !w) falha = w.erro();
+  });
+  if (!cursor) {
+    r.erros.push_back(linha_de_erro(chave, cursor.erro()));
     return;
   }
-  const auto novas = banco.tokens_gravar(lote->linhas, {lote->cursor});
+  iniciar();
+  if (falha) {
+    r.erros.push_back(linha_de_erro(chave, *falha));
+    return;
+  }
+  const auto novas = gravacao->confirmar({*cursor});
   if (!novas) {
     r.erros.push_back(linha_de_erro(chave, novas.erro()));
     return;
@@ -191,7 +217,9 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
   Oficina oficina;
   LeituraAntecipada antecipada(
       a_ler.size(),
-      [&](std::size_t k) { return ler_sem_excecao(fontes[a_ler[k]], planos[a_ler[k]], oficina); },
+      [&](std::size_t k, const Entregar& entregar) {
+        return ler_sem_excecao(fontes[a_ler[k]], planos[a_ler[k]], oficina, entregar);
+      },
       a_ler.size() > 1);
   std::optional<Oficina> oficina_local;  // for the rare late files, read on this thread
 
@@ -204,7 +232,8 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
         r.erros.push_back(p.erro);
         break;
       case Plano::Passo::ler:
-        gravar(banco, p.chave, antecipada.proximo(), r);
+        gravar(
+            banco, p.chave, [&](const Entregar& e) { return antecipada.proximo(e); }, r);
         break;
       case Plano::Passo::depois: {
         const Plano agora =
@@ -213,7 +242,9 @@ void ingerir_logs(Store& banco, const std::vector<Fonte>& fontes, const Progress
           r.erros.push_back(agora.erro);
         } else if (agora.passo == Plano::Passo::ler) {
           if (!oficina_local) oficina_local.emplace();
-          gravar(banco, agora.chave, ler_sem_excecao(fontes[i], agora, *oficina_local), r);
+          gravar(
+              banco, agora.chave,
+              [&](const Entregar& e) { return ler_sem_excecao(fontes[i], agora, *oficina_local, e); }, r);
         }
         break;
       }

@@ -38,9 +38,10 @@ using Progresso = std::function<void(const ProgressoIngestao&)>;
 
 // One incremental run over the roots into `banco`. Never fails as a whole:
 // each failed source is one line of `erros`. Blocks the caller for the whole
-// run; while it runs, a second thread may read and parse the next files ahead
-// of the one being stored, but every file's rows and cursor are committed
-// together, in listing order, on the calling thread.
+// run; while it runs, a second thread may read and parse ahead of the rows
+// being stored, a few parts of rows at most, but every file's rows and cursor
+// are committed together in one transaction, in listing order, on the
+// calling thread. Memory does not grow with the number of rows a file holds.
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes);
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes, const Progresso& progresso);
 
