@@ -74,7 +74,7 @@ void apagar_banco(const fs::path& db) {
 }
 
 zn::Raizes raizes_de(const fs::path& arvore) {
-  return {arvore / "claude", arvore / "codex", arvore / "opencode.db"};
+  return {{arvore / "claude"}, arvore / "codex", arvore / "opencode.db"};
 }
 
 // Opening the database (schema and seeds) is not part of the timing.

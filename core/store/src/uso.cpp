@@ -1,6 +1,11 @@
 // Readings, sent alerts and plan names.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "sqlite.hpp"
 #include "zn/store.hpp"
 
@@ -33,6 +38,30 @@ Resultado<Nada> gravar_leituras(sqlite3* db, const std::vector<UsoLinha>& linhas
   return Nada{};
 }
 
+// What the strict mapping of a reading accepts, in SQL. Other programs write
+// uso_leitura too; a row of theirs with a value of the wrong type (text in
+// usado_pct, a negative duracao_min) must neither take the place of its
+// window's good rows nor fail the query that shows every provider.
+constexpr std::string_view kLeituraValida =
+    "(typeof(provedor) = 'text' AND typeof(janela) = 'text' AND typeof(rotulo) = 'text' "
+    "AND typeof(usado_pct) IN ('real', 'integer') AND typeof(reinicia_em) IN ('integer', 'null') "
+    "AND typeof(duracao_min) = 'integer' AND duracao_min BETWEEN 0 AND 4294967295 "
+    "AND typeof(lido_em) = 'integer')";
+
+UsoLinha mapear_leitura(sqlite::Colunas& c) {
+  return UsoLinha{c.texto(0), c.texto(1),  c.texto(2), c.real(3), c.inteiro_opcional(4),
+                  c.u32(5),   c.inteiro(6)};
+}
+
+// Said once per process: the row stays in the table and would be reported at
+// every refresh.
+void avisar_leitura_ignorada(const Erro& e) {
+  static std::atomic<bool> avisado{false};
+  if (avisado.exchange(true)) return;
+  const std::string linha = "zn-usage: uso_leitura: linha inválida ignorada (" + e.mensagem + ")\n";
+  std::fwrite(linha.data(), 1, linha.size(), stderr);
+}
+
 }  // namespace
 
 Resultado<Nada> Store::uso_gravar(const std::vector<UsoLinha>& linhas) {
@@ -43,25 +72,27 @@ Resultado<Nada> Store::uso_gravar(const std::vector<UsoLinha>& linhas) {
 }
 
 Resultado<std::vector<UsoLinha>> Store::uso_ultimas() {
+  // The newest row of each window among the valid rows, and apart from them
+  // the newest invalid one, which is only there to be reported.
   auto consulta = Instrucao::preparar(
       db_.get(),
-      "SELECT provedor, janela, rotulo, usado_pct, reinicia_em, duracao_min, lido_em FROM ( "
-      "SELECT provedor, janela, rotulo, usado_pct, reinicia_em, duracao_min, lido_em, "
-      "ROW_NUMBER() OVER ( PARTITION BY provedor, janela ORDER BY lido_em DESC, rowid DESC ) AS posicao "
-      "FROM uso_leitura ) WHERE posicao = 1 ORDER BY provedor, janela");
+      std::string("SELECT provedor, janela, rotulo, usado_pct, reinicia_em, duracao_min, lido_em FROM ( "
+                  "SELECT provedor, janela, rotulo, usado_pct, reinicia_em, duracao_min, lido_em, "
+                  "ROW_NUMBER() OVER ( PARTITION BY provedor, janela, ")
+          .append(kLeituraValida)
+          .append(" ORDER BY lido_em DESC, rowid DESC ) AS posicao "
+                  "FROM uso_leitura ) WHERE posicao = 1 ORDER BY provedor, janela"));
   if (!consulta) return consulta.erro();
-  return sqlite::todas(*consulta, [](sqlite::Colunas& c) {
-    return UsoLinha{c.texto(0), c.texto(1),  c.texto(2), c.real(3), c.inteiro_opcional(4),
-                    c.u32(5),   c.inteiro(6)};
-  });
+  return sqlite::todas_exceto_invalidas(*consulta, mapear_leitura, avisar_leitura_ignorada);
 }
 
 Resultado<std::vector<PontoHistorico>> Store::uso_historico(const std::string& provedor,
                                                             const std::string& janela, std::int64_t desde) {
-  auto consulta =
-      Instrucao::preparar(db_.get(),
-                          "SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
-                          "AND janela = ?2 AND lido_em >= ?3 ORDER BY lido_em ASC, rowid ASC");
+  auto consulta = Instrucao::preparar(
+      db_.get(), std::string("SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
+                             "AND janela = ?2 AND lido_em >= ?3 AND ")
+                     .append(kLeituraValida)
+                     .append(" ORDER BY lido_em ASC, rowid ASC"));
   if (!consulta) return consulta.erro();
   consulta->ligar(1, provedor);
   consulta->ligar(2, janela);

@@ -55,7 +55,7 @@ void mover_mtime(const fs::path& p, int segundos) {
 class Ingestao : public ::testing::Test {
  protected:
   teste::PastaTemporaria pasta;
-  Raizes raizes{pasta / "claude", pasta / "codex", pasta / "opencode.db"};
+  Raizes raizes{{pasta / "claude"}, pasta / "codex", pasta / "opencode.db"};
   std::string db = (pasta / "varnel.db").string();
   Store banco = std::move(Store::open(db)).valor();
 
