@@ -5,26 +5,51 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "zn/formato/barras.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn::cli {
 
 struct Opcoes {
   enum class Comando { status, ingest, ajuda, versao } comando = Comando::ajuda;
+  // With Comando::ajuda: the command whose help is asked for (ajuda for the
+  // general one).
+  Comando topico = Comando::ajuda;
   bool cached = false;
   bool json = false;
   bool notify = false;
+  std::optional<formato::Barra> barra;  // --format
+  bool refresh = false;
+  bool due = false;
   std::vector<Provedor> provedores{Provedor::claude, Provedor::codex, Provedor::antigravity};
   std::optional<std::string> db;
-  std::uint32_t intervalo_min = 5;
+  // None: the interval the desktop meter's settings hold.
+  std::optional<std::uint32_t> intervalo_min;
 };
 
 // The options, or a one-line usage error.
 std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args);
-extern const char* const kAjuda;
+
+// The --help text of `topico` (Comando::ajuda: the general one).
+std::string_view ajuda(Opcoes::Comando topico);
+
+// Exit statuses, as the manual page documents them.
+inline constexpr int kSaidaOk = 0;
+inline constexpr int kSaidaNadaLido = 1;
+inline constexpr int kSaidaUso = 2;
+
+// The database the command works on: --db, else the shell's.
+std::string banco_em_uso(const Opcoes& o);
+
+// For --due: true when `intervalo_min` has passed since the time kept in
+// `marca` (or it holds none); the time is then replaced by `agora`, before
+// the refresh, so a long refresh is not started twice. A little early counts:
+// a timer that fires every minute must not skip a whole extra minute.
+bool na_vez(const std::filesystem::path& marca, std::int64_t agora, std::uint32_t intervalo_min);
 
 // Everything one status run gathered.
 struct Resultado {

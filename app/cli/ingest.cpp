@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli.hpp"
-#include "zn/ajustes/caminhos.hpp"
 #include "zn/idioma.hpp"
 #include "zn/texto.hpp"
 #include "zn/usage/medidor.hpp"
@@ -44,7 +43,7 @@ class LinhaDeProgresso {
 // Exit status 0 whenever the run took place, even with per-file errors; 1
 // only when the database could not be opened.
 int ingest(const Opcoes& o) {
-  const std::string db = o.db ? *o.db : caminho_texto(ajustes::bancoEm(ajustes::pastaDados()));
+  const std::string db = banco_em_uso(o);
   definir_idioma(idioma_do_helper(db));
   LinhaDeProgresso linha;
   Progresso progresso;
@@ -57,7 +56,7 @@ int ingest(const Opcoes& o) {
   std::fflush(stdout);
   for (const std::string& erro : r.erros)
     std::fprintf(stderr, "zn-usage: %s\n", erro.c_str());
-  return e.banco_aberto ? 0 : 1;
+  return e.banco_aberto ? kSaidaOk : kSaidaNadaLido;
 }
 
 }  // namespace zn::cli

@@ -92,9 +92,9 @@ void janela(std::string& s, const Janela& j, std::int64_t agora, bool apagada, s
 // "read 5m ago", "read 2h ago · outdated"; a provider that failed with
 // nothing stored was never read, and its message (below) says why.
 std::string quando_lida(const Leitura& l, std::int64_t agora, const Cores& c) {
-  if (l.janelas.empty() && !l.estado.e_ok()) return c.pintar(t("não lido", "not read"), "2");
+  if (l.janelas.empty() && !l.estado.e_ok()) return c.pintar(formato::nao_lido(), "2");
   std::string texto = formato::lido(std::max<std::int64_t>(subtrair_saturado(agora, l.lido_em), 0));
-  if (l.desatualizada) texto += " \u00b7 " + c.pintar(t("desatualizado", "outdated"), "2");
+  if (l.desatualizada) texto += " \u00b7 " + c.pintar(formato::desatualizado(), "2");
   return texto;
 }
 
@@ -103,7 +103,7 @@ std::string quando_lida(const Leitura& l, std::int64_t agora, const Cores& c) {
 std::string relatorio(const Resultado& r, bool cores) {
   const Cores c{cores};
   std::string s;
-  if (r.leituras.empty()) s += t("Nenhuma leitura ainda.\n", "No readings yet.\n");
+  if (r.leituras.empty()) s += formato::sem_leituras() + "\n";
   const std::size_t largura = largura_rotulos(r.leituras);
   for (const Leitura& l : r.leituras) {
     s += c.pintar(formato::nome(l.provedor), "1") + " \u00b7 " + quando_lida(l, r.agora, c) + "\n";

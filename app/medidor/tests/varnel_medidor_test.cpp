@@ -133,13 +133,28 @@ TEST_F(VarnelMedidorTest, SigtermStopsAProbesTool) {
   ajustes(R"({"provedores": ["claude"]})");
 
   iniciar();
-  ASSERT_TRUE(esperar([&] { return !teste::ler_arquivo(marca).empty(); }, 10s)) << "the probe never started the tool";
+  ASSERT_TRUE(esperar([&] { return !teste::ler_arquivo(marca).empty(); }, 10s))
+      << "the probe never started the tool";
   const pid_t ferramenta = std::stoi(teste::ler_arquivo(marca));
   EXPECT_EQ(terminar(), 0);
   if (!esperar([&] { return terminado(ferramenta); }, 5s)) {
     ::kill(ferramenta, SIGKILL);
     ADD_FAILURE() << "the tool " << ferramenta << " still ran";
   }
+}
+
+TEST_F(VarnelMedidorTest, LogsALineWhenTheUserTimerIsEnabled) {
+  ajustes(R"({"provedores": ["codex"]})");
+  const fs::path link = pasta / "config/systemd/user/timers.target.wants/zn-usage-notify.timer";
+  fs::create_directories(link.parent_path());
+  fs::create_symlink("/usr/lib/systemd/user/zn-usage-notify.timer", link);
+  iniciar();
+  const std::string linha =
+      "VarnelMedidor: o temporizador zn-usage-notify.timer está ativado e faz o mesmo que o medidor; "
+      "desative-o com systemctl --user disable --now zn-usage-notify.timer\n";
+  EXPECT_TRUE(esperar([&] { return teste::ler_arquivo(erros).find(linha) != std::string::npos; }, 10s))
+      << teste::ler_arquivo(erros);
+  EXPECT_EQ(terminar(), 0);
 }
 
 }  // namespace

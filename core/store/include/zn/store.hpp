@@ -101,10 +101,11 @@ class Store {
   // window's newest good row stands; the first one met in the process is
   // reported on standard error.
   Resultado<std::vector<UsoLinha>> uso_ultimas();
-  // One window's rows read at or after `desde`, oldest first; rows that do
-  // not map are passed over.
+  // One window's rows read at or after `desde`, oldest first; with `ultimos`
+  // above 0, only that many of the newest (still oldest first), read
+  // without walking the rest. Rows that do not map are passed over.
   Resultado<std::vector<PontoHistorico>> uso_historico(const std::string& provedor, const std::string& janela,
-                                                       std::int64_t desde);
+                                                       std::int64_t desde, std::size_t ultimos = 0);
   // Deletes readings with lido_em < corte; returns how many went.
   Resultado<std::int64_t> uso_podar(std::int64_t corte);
 
