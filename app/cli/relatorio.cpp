@@ -92,7 +92,7 @@ void janela(std::string& s, const Janela& j, std::int64_t agora, bool apagada, s
 // "read 5m ago", "read 2h ago · outdated"; a provider that failed with
 // nothing stored was never read, and its message (below) says why.
 std::string quando_lida(const Leitura& l, std::int64_t agora, const Cores& c) {
-  if (l.janelas.empty() && !l.estado.e_ok()) return c.pintar(formato::nao_lido(), "2");
+  if (formato::nunca_lida(l)) return c.pintar(formato::nao_lido(), "2");
   std::string texto = formato::lido(std::max<std::int64_t>(subtrair_saturado(agora, l.lido_em), 0));
   if (l.desatualizada) texto += " \u00b7 " + c.pintar(formato::desatualizado(), "2");
   return texto;
