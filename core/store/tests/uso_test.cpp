@@ -141,6 +141,12 @@ TEST_F(Uso, LinhaDeLeituraInvalidaEIgnoradaSemEsconderAsOutras) {
     ASSERT_TRUE(historico.ok()) << historico.erro().mensagem;
     EXPECT_EQ(*historico, (std::vector<PontoHistorico>{{1, 3, {}}}));
   }
+  // A window whose every row is invalid is left out; the others stay.
+  db_.exec("UPDATE uso_leitura SET usado_pct = 'x' WHERE provedor = 'claude'");
+  const auto sem_claude = store_->uso_ultimas();
+  ASSERT_TRUE(sem_claude.ok()) << sem_claude.erro().mensagem;
+  EXPECT_EQ(*sem_claude,
+            (std::vector<UsoLinha>{linha("codex", "5h", 1, 1), linha("codex", "semanal", 3, 1)}));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("zn-usage: uso_leitura: linha inválida ignorada (coluna usado_pct: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
