@@ -18,6 +18,7 @@
 #include "zn/formato.hpp"
 #include "zn/shell/estado.hpp"
 #include "zn/shell/lingua.hpp"
+#include "zn/usage/limites.hpp"
 
 namespace zn::views {
 namespace {
@@ -238,7 +239,7 @@ void Popup::reconstruirRodape() {
     std::int64_t ultimo = estado_.leituras().front().lido_em;
     for (const Leitura& l : estado_.leituras())
       ultimo = std::max(ultimo, l.lido_em);
-    const std::int64_t idade = estado_.agora() - ultimo;
+    const std::int64_t idade = subtrair_saturado(estado_.agora(), ultimo);
     idade_->setText(
         q(formato::lido(std::max<std::int64_t>(idade, 0)) + Textos::t(" · oficial", " · official")));
     if (idade > static_cast<std::int64_t>(estado_.intervaloMin()) * 180)
