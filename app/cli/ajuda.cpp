@@ -12,6 +12,7 @@ constexpr std::string_view kGeral =
     "commands:\n"
     "  status   the usage windows of every provider (also for status bars)\n"
     "  ingest   read the assistants' local logs into the token table\n"
+    "  report   token usage and cost per day, week, month, project or model\n"
     "\n"
     "options of every command:\n"
     "  --db PATH              the database (default ~/.local/share/com.varnel.app/varnel.db)\n"
@@ -55,6 +56,8 @@ std::string_view ajuda(Opcoes::Comando topico) {
       return kStatus;
     case Opcoes::Comando::ingest:
       return kIngest;
+    case Opcoes::Comando::report:
+      return kAjudaReport;
     case Opcoes::Comando::ajuda:
     case Opcoes::Comando::versao:
       break;

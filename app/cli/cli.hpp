@@ -10,12 +10,20 @@
 #include <vector>
 
 #include "zn/formato/barras.hpp"
+#include "zn/usage/relatorio.hpp"
 #include "zn/usage/tipos.hpp"
 
 namespace zn::cli {
 
+// What `zn-usage report` was asked for.
+struct OpcoesReport {
+  PedidoRelatorio pedido;
+  bool janela = false;  // report window
+  bool ajuda = false;   // report --help
+};
+
 struct Opcoes {
-  enum class Comando { status, ingest, ajuda, versao } comando = Comando::ajuda;
+  enum class Comando { status, ingest, ajuda, versao, report } comando = Comando::ajuda;
   // With Comando::ajuda: the command whose help is asked for (ajuda for the
   // general one).
   Comando topico = Comando::ajuda;
@@ -29,6 +37,7 @@ struct Opcoes {
   std::optional<std::string> db;
   // None: the interval the desktop meter's settings hold.
   std::optional<std::uint32_t> intervalo_min;
+  OpcoesReport report;
 };
 
 // The options, or a one-line usage error.
@@ -60,10 +69,16 @@ struct Resultado {
   std::optional<std::string> erro_banco;
 };
 
+// `report`'s own options, when args name that command; none otherwise.
+std::optional<std::variant<Opcoes, std::string>> ler_opcoes_report(const std::vector<std::string>& args);
+extern const char* const kAjudaReport;
+
 int status(const Opcoes& o);
 int ingest(const Opcoes& o);
 
 std::string relatorio(const Resultado& r, bool cores);
 std::string documento_json(const Resultado& r);
+
+int report(const Opcoes& o);
 
 }  // namespace zn::cli

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
       return zn::cli::status(o);
     case Opcoes::Comando::ingest:
       return zn::cli::ingest(o);
+    case Opcoes::Comando::report:
+      return zn::cli::report(o);
   }
   return zn::cli::kSaidaUso;
 }

@@ -61,6 +61,7 @@ std::optional<std::string> conflito(const Opcoes& o) {
 }  // namespace
 
 std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args) {
+  if (auto report = ler_opcoes_report(args)) return std::move(*report);
   if (auto ajuda = pedido_de_ajuda(args)) return *ajuda;
   Opcoes o;
   bool tem_comando = false;
