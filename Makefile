@@ -39,7 +39,7 @@ asan: deps
 	@ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -L unit --no-tests=error
 
 # The concurrency tests under the thread sanitizer (only their targets are built).
-TSAN_TARGETS ?= medidor_concorrencia_test manager_test
+TSAN_TARGETS ?= medidor_concorrencia_test manager_test sonda_consultas_test
 tsan: deps
 	@cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZN_TSAN=ON -DZN_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)

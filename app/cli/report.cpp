@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "cli.hpp"
+#include "sinais.hpp"
 #include "progresso.hpp"
 #include "zn/ajustes/caminhos.hpp"
 #include "zn/ajustes/preferencias.hpp"
@@ -57,7 +58,7 @@ void escrever(const std::string& texto) {
 
 // The readings of the providers that leave token logs: refreshed, or as
 // stored with --cached.
-std::vector<Leitura> leituras(const Opcoes& o, const std::string& db) {
+std::vector<Leitura> leituras(const Opcoes& o, const std::string& db, ParadaPorSinal& parada) {
   const std::filesystem::path dados = ajustes::pastaDados();
   const std::filesystem::path sonda = ajustes::pastaSondaEm(dados);
   std::error_code ec;
@@ -73,6 +74,7 @@ std::vector<Leitura> leituras(const Opcoes& o, const std::string& db) {
     }
   }
   const auto medidor = Medidor::novo(db, caminho_texto(sonda), prefs);
+  parada.vigiar(medidor);
   std::vector<Leitura> r = o.cached ? medidor->ultimas() : medidor->atualizar();
   medidor->encerrar();
   return r;
@@ -87,7 +89,10 @@ int report(const Opcoes& o) {
     std::fputs(kAjudaReport, stdout);
     return 0;
   }
-  const std::string db = o.db ? *o.db : caminho_texto(ajustes::bancoEm(ajustes::pastaDados()));
+  // Before any thread starts: a signal then stops the tools `report window`
+  // reads before the process ends.
+  ParadaPorSinal parada;
+  const std::string db = banco_em_uso(o);
   definir_idioma(idioma_do_helper(db));
   if (!o.cached) {
     const ExecucaoIngestao e = ingerir_com_progresso(db);
@@ -97,7 +102,7 @@ int report(const Opcoes& o) {
   }
 
   std::vector<Leitura> lidas;
-  if (o.report.janela) lidas = leituras(o, db);
+  if (o.report.janela) lidas = leituras(o, db, parada);
   auto banco = Store::open(caminho_texto(expandir(db)));
   if (!banco) {
     std::fprintf(stderr, "zn-usage: %s: %s\n", db.c_str(), banco.erro().texto().c_str());

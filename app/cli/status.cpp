@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli.hpp"
+#include "sinais.hpp"
 #include "zn/ajustes/caminhos.hpp"
 #include "zn/ajustes/preferencias.hpp"
 #include "zn/formato.hpp"
@@ -49,6 +50,9 @@ std::string banco_em_uso(const Opcoes& o) {
 }
 
 int status(const Opcoes& o) {
+  // Before the meter starts any thread, so that they all leave the signals
+  // to the watcher.
+  ParadaPorSinal parada;
   const std::filesystem::path dados = ajustes::pastaDados();
   const std::string db = banco_em_uso(o);
   const std::filesystem::path sonda = ajustes::pastaSondaEm(dados);
@@ -70,6 +74,7 @@ int status(const Opcoes& o) {
   // Status bars poll often: their formats read what is stored unless asked.
   const bool ler = o.due || (o.barra ? o.refresh : !o.cached);
   const auto medidor = Medidor::novo(db, caminho_texto(sonda), prefs);
+  parada.vigiar(medidor);
   Resultado r;
   r.leituras = ler ? medidor->atualizar() : medidor->ultimas();
   r.icone = medidor->icone();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -53,13 +54,14 @@ class VarnelMedidorTest : public ::testing::Test {
     }
   }
 
-  void iniciar() {
+  void iniciar(const std::vector<std::string>& mais = {}) {
     std::vector<std::string> env{"HOME=" + pasta.caminho().string(),
                                  "XDG_DATA_HOME=" + dados.string(),
                                  "XDG_CONFIG_HOME=" + (pasta / "config").string(),
                                  "PATH=" + (pasta / "bin").string(),
                                  "LANG=C.UTF-8",
                                  "QT_QPA_PLATFORM=offscreen"};
+    env.insert(env.end(), mais.begin(), mais.end());
     pid = ::fork();
     if (pid == 0) {
       const int fe = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -141,6 +143,93 @@ TEST_F(VarnelMedidorTest, SigtermStopsAProbesTool) {
     ::kill(ferramenta, SIGKILL);
     ADD_FAILURE() << "the tool " << ferramenta << " still ran";
   }
+}
+
+// A private session bus (no service can be activated on it) and, on it, the
+// stand-in notification service that records every post and answers none:
+// each post then waits for libnotify's 25 s time-out.
+class ServicoMudo {
+ public:
+  explicit ServicoMudo(const fs::path& pasta) : registro_(pasta / "notificacoes.jsonl") {
+    int canal[2];
+    if (::pipe(canal) != 0) return;
+    barramento_ = ::fork();
+    if (barramento_ == 0) {
+      ::dup2(canal[1], 1);
+      const int nulo = ::open("/dev/null", O_WRONLY);
+      ::dup2(nulo, 2);  // its warnings about limits it may not raise
+      ::execl("/usr/bin/dbus-daemon", "dbus-daemon", "--config-file=" ZN_BARRAMENTO, "--nofork",
+              "--print-address", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(canal[1]);
+    char c;
+    while (::read(canal[0], &c, 1) == 1 && c != '\n')
+      endereco_ += c;
+    ::close(canal[0]);
+    if (endereco_.empty()) return;
+
+    const fs::path pronto = pasta / "servidor-pronto";
+    servidor_ = ::fork();
+    if (servidor_ == 0) {
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", endereco_.c_str(), 1);
+      ::execl("/usr/bin/python3", "python3", ZN_SERVIDOR_FALSO, registro_.c_str(), pronto.c_str(), "--mudo",
+              "--limite", "120", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    pronto_ = esperar([&] { return fs::exists(pronto); }, 30s);
+  }
+  ~ServicoMudo() {
+    for (const pid_t p : {servidor_, barramento_}) {
+      if (p <= 0) continue;
+      ::kill(p, SIGTERM);
+      ::waitpid(p, nullptr, 0);
+    }
+  }
+  ServicoMudo(const ServicoMudo&) = delete;
+  ServicoMudo& operator=(const ServicoMudo&) = delete;
+
+  bool pronto() const { return pronto_; }
+  std::string variavel() const { return "DBUS_SESSION_BUS_ADDRESS=" + endereco_; }
+  // Posts received so far, each one left unanswered.
+  std::size_t recebidas() const {
+    const std::string r = teste::ler_arquivo(registro_);
+    return static_cast<std::size_t>(std::count(r.begin(), r.end(), '\n'));
+  }
+
+ private:
+  fs::path registro_;
+  std::string endereco_;
+  pid_t barramento_ = -1;
+  pid_t servidor_ = -1;
+  bool pronto_ = false;
+};
+
+TEST_F(VarnelMedidorTest, SigtermEndsAtOnceWithAlertsQueuedForAServiceThatNeverAnswers) {
+  ServicoMudo servico(pasta.caminho());
+  ASSERT_TRUE(servico.pronto());
+  // A Codex log over every threshold: several alerts, the first of which
+  // hangs in the service while the others wait in the queue.
+  const std::int64_t agora = agora_do_sistema();
+  teste::escrever_arquivo(pasta / ".codex/sessions/2026/12/rollout-x.jsonl",
+                          teste::linha_codex(97, agora + 3600, 96, agora + 3 * 86400));
+  ajustes(R"({"provedores": ["codex"]})");
+
+  iniciar({servico.variavel()});
+  ASSERT_TRUE(esperar([&] { return servico.recebidas() >= 1; }, 30s)) << teste::ler_arquivo(erros);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(servico.recebidas(), 1u);
+
+  EXPECT_EQ(terminar(), 0) << "did not end within ten seconds";
+  const std::string err = teste::ler_arquivo(erros);
+  EXPECT_NE(err.find("VarnelMedidor: SIGTERM: sondas encerradas\n"), std::string::npos) << err;
+  EXPECT_NE(err.find(" na fila descartado"), std::string::npos) << err;
+  // The alerts were recorded as sent: none is posted again at the next start.
+  auto s = Store::open((dados / "com.varnel.app/varnel.db").string());
+  ASSERT_TRUE(s.ok());
+  const auto avisos = s->uso_avisos();
+  ASSERT_TRUE(avisos.ok());
+  EXPECT_GE(avisos->size(), 2u);
 }
 
 TEST_F(VarnelMedidorTest, LogsALineWhenTheUserTimerIsEnabled) {

@@ -5,8 +5,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -59,12 +61,34 @@ class Parada {
 
 struct Sessao {
   std::optional<std::uint32_t> pid;
-  Descritor master;  // the controlling side; also the writer
+  // The controlling side, also the writer; shared with writes in flight,
+  // which run outside the sessions lock. Non-blocking, so that a program
+  // that stops reading its input cannot hold a writer.
+  std::shared_ptr<const Descritor> master;
   std::shared_ptr<pty::Filho> filho;
   std::shared_ptr<Historico> historico;
   std::shared_ptr<Parada> parada;
   std::uint64_t generation = 0;
 };
+
+// What a write needs of a session, taken under the sessions lock and used
+// after it is released.
+struct Escrita {
+  std::shared_ptr<const Descritor> fd;
+  std::shared_ptr<Parada> parada;
+};
+
+Erro sem_terminal(std::string_view pane) {
+  return Erro{"painel " + std::string(pane) + " sem terminal", {}, ESRCH};
+}
+
+// Milliseconds for poll until `prazo`, rounded up; -1 for no limit.
+int espera_ms(std::chrono::steady_clock::time_point prazo) {
+  using namespace std::chrono;
+  if (prazo == steady_clock::time_point::max()) return -1;
+  const auto resta = ceil<milliseconds>(prazo - steady_clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(resta)>(resta, 0, 60'000));
+}
 
 Erro ja_tem_terminal(std::string_view pane) {
   const std::string p(pane);
@@ -129,6 +153,9 @@ struct PtyManager::Nucleo {
     }
   }
 
+  // The pane's writer, looked up under the lock; none without a session.
+  std::optional<Escrita> escrita(std::string_view pane) const;
+
   static void ler(const std::shared_ptr<Nucleo>& nucleo, const std::string& pane, std::uint64_t geracao,
                   Descritor leitor, std::shared_ptr<pty::Filho> filho, std::shared_ptr<Historico> historico,
                   std::shared_ptr<Parada> parada);
@@ -147,7 +174,7 @@ void PtyManager::Nucleo::ler(const std::shared_ptr<Nucleo>& nucleo, const std::s
     }
     if (fds[1].revents != 0) break;
     const ssize_t n = ::read(leitor.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // End of stream: Linux reports EIO once no process holds the terminal.
     if (n <= 0) break;
     const std::string_view bytes(buf, static_cast<std::size_t>(n));
@@ -229,6 +256,10 @@ Resultado<Nada> PtyManager::spawn(const std::string& pane, SpawnSpec spec) {
   auto filho = pty::Filho::no_terminal(lancamento, terminal->escravo);
   if (!filho) return filho.erro();
 
+  // The reader's copy shares the flag: it reads only what poll announced.
+  const int flags = ::fcntl(terminal->master.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(terminal->master.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+    return pty::erro_do_sistema("escritor do pty", errno);
   Descritor leitor(::fcntl(terminal->master.get(), F_DUPFD_CLOEXEC, 0));
   if (!leitor) return pty::erro_do_sistema("leitor do pty", errno);
   auto parada = Parada::criar();
@@ -247,9 +278,9 @@ Resultado<Nada> PtyManager::spawn(const std::string& pane, SpawnSpec spec) {
   {
     std::lock_guard trava(nucleo_->mutex);
     if (!nucleo_->sessoes.contains(pane)) {
-      nucleo_->sessoes.emplace(
-          pane, Sessao{static_cast<std::uint32_t>(processo->pid()), std::move(terminal->master), processo,
-                       historico, *parada, geracao});
+      nucleo_->sessoes.emplace(pane, Sessao{static_cast<std::uint32_t>(processo->pid()),
+                                            std::make_shared<const Descritor>(std::move(terminal->master)),
+                                            processo, historico, *parada, geracao});
       inserida = true;
     }
   }
@@ -283,21 +314,54 @@ Resultado<Nada> PtyManager::spawn(const std::string& pane, SpawnSpec spec) {
   return Nada{};
 }
 
-Resultado<Nada> PtyManager::write(std::string_view pane, std::string_view bytes) {
-  std::lock_guard trava(nucleo_->mutex);
-  const auto it = nucleo_->sessoes.find(pane);
-  if (it == nucleo_->sessoes.end()) return Erro{"painel " + std::string(pane) + " sem terminal", {}, ESRCH};
-  const int fd = it->second.master.get();
+std::optional<Escrita> PtyManager::Nucleo::escrita(std::string_view pane) const {
+  std::lock_guard trava(mutex);
+  const auto it = sessoes.find(pane);
+  if (it == sessoes.end()) return std::nullopt;
+  return Escrita{it->second.master, it->second.parada};
+}
+
+Resultado<Nada> PtyManager::write(std::string_view pane, std::string_view bytes,
+                                  std::chrono::steady_clock::time_point prazo) {
+  const auto e = nucleo_->escrita(pane);
+  if (!e) return sem_terminal(pane);
+  const int fd = e->fd->get();
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      return Erro{std::system_category().message(e), {}, e};
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) {
+      const int erro = errno;
+      return Erro{std::system_category().message(erro), {}, erro};
+    }
+    // The program's input is full: wait for room, for a kill, or for the end.
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {e->parada->fd(), POLLIN, 0}};
+    const int r = ::poll(fds, 2, espera_ms(prazo));
+    if (r < 0 && errno != EINTR) {
+      const int erro = errno;
+      return Erro{std::system_category().message(erro), {}, erro};
+    }
+    if (fds[1].revents != 0) return sem_terminal(pane);
+    if (r == 0 && std::chrono::steady_clock::now() >= prazo)
+      return Erro{std::system_category().message(ETIMEDOUT), {}, ETIMEDOUT};
   }
   return Nada{};
+}
+
+std::size_t PtyManager::responder(std::string_view pane, std::string_view bytes) {
+  const auto e = nucleo_->escrita(pane);
+  if (!e) return 0;
+  std::size_t escritos = 0;
+  while (escritos < bytes.size()) {
+    const ssize_t n = ::write(e->fd->get(), bytes.data() + escritos, bytes.size() - escritos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    escritos += static_cast<std::size_t>(n);
+  }
+  return escritos;
 }
 
 std::optional<std::uint32_t> PtyManager::pid(std::string_view pane) const {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -338,6 +339,41 @@ TEST_F(Manager, WritesReachTheProgramThroughItsControllingTerminal) {
   const auto interrompido = coletor_.saida_final("int");
   ASSERT_TRUE(interrompido);
   EXPECT_EQ(interrompido->code, 128u + 2u);
+}
+
+// A program that never reads its input: the terminal's input fills up, and
+// nothing may then wait on the program while holding the manager.
+TEST_F(Manager, AProgramThatDoesNotReadHoldsNoWriterAndNoLock) {
+  using Relogio = std::chrono::steady_clock;
+  ASSERT_TRUE(manager().spawn("p", sh("stty raw -echo; echo pronto; exec sleep 60")));
+  ASSERT_TRUE(coletor_.esperar_texto("p", "pronto"));
+  const std::string muito(256 * 1024, 'x');
+
+  // Answers take what fits and drop the rest, at once. The line discipline
+  // moves some of it on shortly after, making a little room again.
+  EXPECT_LT(manager().responder("p", muito), muito.size());
+  for (int i = 0; i < 100 && manager().responder("p", muito) > 0; ++i)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(manager().responder("p", "\x1b[?1;2c"), 0u);
+  EXPECT_EQ(manager().responder("livre", "x"), 0u);
+
+  // A write waits for room until its deadline.
+  const auto inicio = Relogio::now();
+  const auto r = manager().write("p", muito, Relogio::now() + 300ms);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.erro().codigo, ETIMEDOUT);
+  EXPECT_GE(Relogio::now() - inicio, 300ms);
+
+  // One without a deadline waits, without the lock, until the session goes.
+  std::promise<Resultado<Nada>> resultado;
+  std::thread escritor([&] { resultado.set_value(manager().write("p", muito)); });
+  auto futuro = resultado.get_future();
+  EXPECT_EQ(futuro.wait_for(200ms), std::future_status::timeout);
+  EXPECT_TRUE(manager().generation("p"));
+  manager().kill_forcado("p");
+  ASSERT_EQ(futuro.wait_for(kLimite), std::future_status::ready);
+  escritor.join();
+  EXPECT_EQ(futuro.get().erro().texto(), "painel p sem terminal");
 }
 
 TEST_F(Manager, ChildRunsInItsFolderWithOnlyItsTerminalOpen) {

@@ -63,6 +63,12 @@ Prefs sem_repetidos(Prefs prefs) {
   return prefs;
 }
 
+// The program a probe starts: where the provider's tool was found, else its
+// bare name for the process layer to resolve.
+plataforma::Comando ferramenta(Provedor p) {
+  return plataforma::comando_para_executavel(localizar(programa_nome(p).value_or("")), {});
+}
+
 }  // namespace
 
 std::int64_t agora_do_sistema() noexcept {
@@ -97,6 +103,12 @@ struct Medidor::Impl {
   std::mutex mu_banco_tokens;
   std::optional<Store> banco_tokens;
 
+  // The probes, taken under their lock, to be used after it is released.
+  std::map<Provedor, std::shared_ptr<Sonda>> copia_das_sondas() {
+    std::lock_guard lk(mu_sondas);
+    return sondas;
+  }
+
   Lido ler(Provedor p, std::int64_t agora_s);
   Lido ler_codex(std::int64_t agora_s);
   Lido ler_sonda(Provedor p, std::int64_t agora_s);
@@ -124,9 +136,6 @@ std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string&
   const fs::path caminho = expandir(db);
   impl->pasta_sonda = expandir(pasta_sonda);
 
-  const std::string programa_claude = localizar("claude");
-  const std::string programa_agy = localizar("agy");
-
   // The Codex sessions folder serves both the rate limits and the tokens.
   impl->raizes = Raizes::padrao();
 
@@ -145,11 +154,9 @@ std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string&
   }
 
   impl->sondas[Provedor::claude] =
-      Sonda::nova_com_rotulo(Provedor::claude, plataforma::comando_para_executavel(programa_claude, {}),
-                             impl->pasta_sonda, "claude");
-  impl->sondas[Provedor::antigravity] =
-      Sonda::nova_com_rotulo(Provedor::antigravity, plataforma::comando_para_executavel(programa_agy, {}),
-                             impl->pasta_sonda, "antigravity");
+      Sonda::nova_com_rotulo(Provedor::claude, ferramenta(Provedor::claude), impl->pasta_sonda, "claude");
+  impl->sondas[Provedor::antigravity] = Sonda::nova_com_rotulo(
+      Provedor::antigravity, ferramenta(Provedor::antigravity), impl->pasta_sonda, "antigravity");
 
   impl->estado.prefs = sem_repetidos(std::move(prefs));
   return std::shared_ptr<Medidor>(new Medidor(std::move(impl)));
@@ -396,6 +403,10 @@ void Medidor::definir_prefs(Prefs prefs) {
     std::lock_guard lk(impl_->mu_estado);
     impl_->estado.prefs = sem_repetidos(std::move(prefs));
   }
+  // A tool installed since it was last looked for (into a folder off PATH,
+  // such as ~/.local/bin) is found again before its mark is cleared.
+  for (const auto& [p, s] : impl_->copia_das_sondas())
+    s->definir_programa(ferramenta(p));
   std::lock_guard lk(impl_->mu_nao_instalados);
   impl_->nao_instalados.clear();
 }
@@ -405,13 +416,7 @@ std::optional<std::string> Medidor::erro_banco() const {
 }
 
 void Medidor::encerrar() {
-  std::vector<std::shared_ptr<Sonda>> sondas;
-  {
-    std::lock_guard lk(impl_->mu_sondas);
-    for (const auto& [p, s] : impl_->sondas)
-      sondas.push_back(s);
-  }
-  for (const auto& s : sondas)
+  for (const auto& [p, s] : impl_->copia_das_sondas())
     s->encerrar();
 }
 

@@ -1,6 +1,7 @@
 #include "orfao.hpp"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "zn/pty/executar.hpp"
 #include "zn/texto.hpp"
@@ -32,6 +34,51 @@ std::string ultimo_componente(std::string_view caminho) {
   return fs::path(std::string(caminho)).filename().string();
 }
 
+// The programs that start tools; a copy of this one counts too.
+constexpr std::string_view kMedidores[] = {"varnel-medidor", "zn-usage"};
+
+// "/bin/ps -o {campos} -p {pids}" as text; none when it cannot be run.
+std::optional<std::string> ps(const std::string& campos, const std::string& pids) {
+  const auto r = executar("/bin/ps", {"-o", campos, "-p", pids});
+  if (!r) return std::nullopt;
+  return utf8_lossy(r->saida);
+}
+
+// A line of ps split once, at its first white space: the first column and
+// the rest, both trimmed; none when either is missing.
+std::optional<std::pair<std::string_view, std::string_view>> colunas(std::string_view linha) {
+  linha = aparar(linha);
+  const std::size_t espaco = linha.find_first_of(" \t\n\r\f\v");
+  if (espaco == std::string_view::npos || espaco == 0) return std::nullopt;
+  const std::string_view resto = aparar(linha.substr(espaco + 1));
+  if (resto.empty()) return std::nullopt;
+  return std::pair{aparar(linha.substr(0, espaco)), resto};
+}
+
+// Whether `pai` runs a meter: one of the meter programs, or the same program
+// as this process. A tool whose meter ended is adopted by process 1 or by a
+// subreaper (a user's service manager), neither of which is a meter.
+bool pai_e_medidor(std::string_view pai) {
+  if (pai == "1") return false;
+  const std::string eu = std::to_string(::getpid());
+  const auto saida = ps("pid=,comm=", std::string(pai) + "," + eu);
+  if (!saida) return true;  // cannot tell: nothing is killed
+  std::optional<std::string> comando_pai, comando_eu;
+  std::string_view resto = *saida;
+  while (!resto.empty()) {
+    const std::size_t fim = resto.find('\n');
+    const auto c = colunas(resto.substr(0, fim));
+    resto = fim == std::string_view::npos ? std::string_view{} : resto.substr(fim + 1);
+    if (!c) continue;
+    if (c->first == pai) comando_pai = ultimo_componente(c->second);
+    if (c->first == eu) comando_eu = ultimo_componente(c->second);
+  }
+  if (!comando_pai) return false;  // the parent is gone meanwhile
+  for (const std::string_view m : kMedidores)
+    if (*comando_pai == m) return true;
+  return comando_eu && *comando_pai == *comando_eu;
+}
+
 }  // namespace
 
 void matar_orfao(const fs::path& pasta, std::string_view rotulo, std::string_view programa) {
@@ -53,20 +100,16 @@ void matar_orfao(const fs::path& pasta, std::string_view rotulo, std::string_vie
   fs::remove(arquivo, ec);
   if (*pid < 2) return;
 
-  const auto ps = executar("/bin/ps", {"-o", "ppid=,comm=", "-p", std::to_string(*pid)});
-  if (!ps) return;
-  const std::string saida = utf8_lossy(ps->saida);
-  const std::string_view linha = aparar(saida);
+  const auto saida = ps("ppid=,comm=", std::to_string(*pid));
+  if (!saida) return;
   // ps prints the parent id, white space, then the command name.
-  const std::size_t espaco = linha.find_first_of(" \t\n\r\f\v");
-  if (espaco == std::string_view::npos || espaco == 0) return;
-  const std::string_view pai = aparar(linha.substr(0, espaco));
-  const std::string_view comando = aparar(linha.substr(espaco + 1));
-  if (comando.empty()) return;
-  if (pai == "1" && ultimo_componente(comando) == ultimo_componente(programa)) {
-    ::kill(-*pid, SIGKILL);
-    ::kill(*pid, SIGKILL);
-  }
+  const auto c = colunas(*saida);
+  if (!c) return;
+  const auto [pai, comando] = *c;
+  if (ultimo_componente(comando) != ultimo_componente(programa)) return;
+  if (pai_e_medidor(pai)) return;
+  ::kill(-*pid, SIGKILL);
+  ::kill(*pid, SIGKILL);
 }
 
 }  // namespace zn::sonda

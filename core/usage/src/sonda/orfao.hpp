@@ -6,9 +6,10 @@
 
 namespace zn::sonda {
 
-// Reads "{rotulo}.pid" in `pasta`; when it names a process that lost its
-// parent (parent id 1) and runs a program with the same name as `programa`,
-// kills its group and then the process. The pid file is deleted once it held
+// Reads "{rotulo}.pid" in `pasta`; when it names a process that runs a
+// program with the same name as `programa` and whose parent is not a running
+// meter (process 1, a subreaper, anything but a meter program or a copy of
+// this one), kills its group and then the process. The pid file is deleted once it held
 // a number. Every failure just ends the clean-up.
 void matar_orfao(const std::filesystem::path& pasta, std::string_view rotulo, std::string_view programa);
 

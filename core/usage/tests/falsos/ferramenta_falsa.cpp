@@ -5,7 +5,13 @@
 //
 //   ZN_FALSO_MODO   normal (default), confiar_inicio, confiar_depois,
 //                   carregando, carregando_sempre, mudo, sair, enxurrada,
-//                   estranha, ignora_term, confiar_final, pergunta
+//                   estranha, ignora_term, confiar_final, pergunta;
+//                   fecha_lento (Escape closes the usage screen over 0.4 s,
+//                   and what is typed meanwhile is lost); lenta (a command
+//                   list is drawn while a command is typed, and the usage
+//                   screen 0.6 s after the Enter); consultas (after the start
+//                   screen, ZN_FALSO_CONSULTAS device-attribute queries,
+//                   default 5000, and the input is never read)
 //   ZN_FALSO_TELA   claude or antigravity (default: by program name); also
 //                   quebrada (a screen no parser knows) and parcial (figures
 //                   under a header the parser does not know)
@@ -122,6 +128,24 @@ void inundar() {
     escrever(em(static_cast<int>(n % 200) + 1, 1) + linha);
 }
 
+// The list of matching commands a tool draws under its prompt while a
+// command is typed: well over 64 bytes for every key.
+std::string lista_de_comandos(const std::string& digitado) {
+  return em(21, 3) + "\x1b[2K\x1b[36m" + digitado + "\x1b[0m" + em(22, 3) +
+         "\x1b[2K/usage     Show plan usage limits" + em(23, 3) + "\x1b[2K/status    Show the status" +
+         em(20, 3) + digitado;
+}
+
+// Closing the usage screen takes a while, and keys pressed meanwhile are
+// lost, as with a tool that animates the close.
+void fechar_devagar() {
+  for (int quadro = 0; quadro < 4; ++quadro) {
+    ::usleep(100 * 1000);
+    escrever(em(2 + quadro, 2) + "\x1b[2K");
+  }
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 const char* const kDialogo = "\x1b[2J\x1b[H Do you trust this folder?\r\n 1. Yes, proceed\r\n 2. No, exit";
 
 }  // namespace
@@ -148,6 +172,14 @@ int main(int, char** argv) {
       ::pause();
   }
   if (modo == "enxurrada") inundar();
+  if (modo == "consultas") {
+    escrever(tela_inicial());
+    const long n = std::atol(env("ZN_FALSO_CONSULTAS", "5000").c_str());
+    for (long i = 0; i < n; ++i)
+      escrever("\x1b[c");
+    for (;;)
+      ::pause();
+  }
   if (modo == "pergunta") {
     // Asks for the device attributes and waits for the answer, as some
     // terminal programs do before drawing anything.
@@ -167,13 +199,14 @@ int main(int, char** argv) {
   char c;
   while (::read(STDIN_FILENO, &c, 1) == 1) {
     if (c == '\x1b') {  // closes the usage screen
+      if (modo == "fecha_lento") fechar_devagar();
       escrever(tela_inicial());
       digitado.clear();
       continue;
     }
     if (c != '\r') {
       digitado += c;
-      escrever(std::string(1, c));
+      escrever(modo == "lenta" && digitado[0] == '/' ? lista_de_comandos(digitado) : std::string(1, c));
       if (modo == "confiar_depois" && digitado.size() >= 6 &&
           digitado.compare(digitado.size() - 6, 6, "/usage") == 0) {
         escrever(kDialogo);
@@ -205,6 +238,7 @@ int main(int, char** argv) {
         }
         ::usleep(800 * 1000);
       }
+      if (modo == "lenta") ::usleep(600 * 1000);
       if (modo == "confiar_final") {
         escrever(kDialogo);
       } else if (modo != "estranha") {

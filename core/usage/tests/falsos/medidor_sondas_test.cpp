@@ -34,6 +34,22 @@ TEST_F(MedidorSondasTest, MissingToolIsMarkedUntilThePreferencesAreSetAgain) {
   m->encerrar();
 }
 
+// Installed while the meter runs into a folder the meter looks in besides
+// PATH: the tool is looked for again when the mark is cleared.
+TEST_F(MedidorSondasTest, AToolInstalledOffThePathIsFoundOnceThePreferencesAreSetAgain) {
+  const auto m = medidor({Provedor::claude});
+  EXPECT_EQ(m->atualizar()[0].estado, EstadoLeitura::naoInstalado());
+  instalar("claude", ".local/bin");
+  Prefs p;
+  p.intervalo_min = 5;
+  p.provedores = {Provedor::claude};
+  m->definir_prefs(p);
+  const auto l = m->atualizar();
+  EXPECT_EQ(l[0].estado, EstadoLeitura::ok());
+  EXPECT_EQ(inicios(), 1);
+  m->encerrar();
+}
+
 TEST_F(MedidorSondasTest, UnreadableScreensAreDumpedForDiagnosis) {
   instalar("claude");
   instalar("agy");

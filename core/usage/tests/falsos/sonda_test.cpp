@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,20 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
 
-// True while `pid` runs; a zombie nobody reaps counts as gone.
-bool vivo(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string conteudo;
-  if (!std::getline(f, conteudo)) return false;
-  const auto fecha = conteudo.rfind(')');
-  return fecha != std::string::npos && fecha + 2 < conteudo.size() && conteudo[fecha + 2] != 'Z';
-}
-
-bool some(pid_t pid) {
-  for (int i = 0; i < 200 && vivo(pid); ++i)
-    std::this_thread::sleep_for(10ms);
-  return !vivo(pid);
-}
+using teste::some;
+using teste::vivo;
 
 class SondaTest : public ::testing::Test {
  protected:
@@ -73,10 +62,11 @@ TEST_F(SondaTest, ReadsTheUsageScreenAndReusesTheRunningTool) {
   const pid_t pid = pid_gravado();
   EXPECT_TRUE(vivo(pid));
 
-  // The second reading types into the same process and skips the start-up quiet.
+  // The second reading types into the same process and skips the start-up
+  // quiet (2.5 s), waiting only for the quiet after the Escape.
   const auto inicio = Relogio::now();
   const auto segunda = s->ler(20s);
-  EXPECT_LT(Relogio::now() - inicio, 2s);
+  EXPECT_LT(Relogio::now() - inicio, 2500ms);
   ASSERT_TRUE(std::holds_alternative<std::string>(segunda));
   EXPECT_NE(std::get<std::string>(segunda).find("15% used"), std::string::npos);
   EXPECT_EQ(contar("inicio"), 1);
@@ -84,6 +74,27 @@ TEST_F(SondaTest, ReadsTheUsageScreenAndReusesTheRunningTool) {
 
   s.reset();  // the last holder's release kills the tool
   EXPECT_TRUE(some(pid));
+}
+
+// Readings with no gap between them, against tools that are slow in ways
+// the real ones are: one loses what is typed while it closes the previous
+// screen after the Escape, one draws the usage screen 0.6 s after the Enter
+// (having drawn a list of commands while the command was typed).
+TEST_F(SondaTest, BackToBackReadingsOfSlowToolsAllSucceed) {
+  for (const char* m : {"fecha_lento", "lenta"}) {
+    SCOPED_TRACE(m);
+    teste::VariavelTemporaria modo_lento("ZN_FALSO_MODO", m);
+    std::filesystem::remove(log);
+    const auto s = sonda();
+    for (int i = 0; i < 2; ++i) {
+      const auto r = s->ler(20s);
+      ASSERT_TRUE(std::holds_alternative<std::string>(r)) << "reading " << i;
+      EXPECT_NE(std::get<std::string>(r).find("15% used"), std::string::npos) << "reading " << i << ":\n"
+                                                                              << std::get<std::string>(r);
+    }
+    EXPECT_EQ(contar("inicio"), 1);
+    EXPECT_EQ(contar("comando /usage"), 2);
+  }
 }
 
 TEST_F(SondaTest, FailureTable) {
@@ -172,7 +183,48 @@ TEST_F(SondaTest, EncerrarDuringTheStartUpWaitReturnsPromptly) {
   EXPECT_EQ(contar("inicio"), 1) << "a closed probe starts nothing";
 }
 
-TEST_F(SondaTest, OrphanCleanupKillsOnlyAnOrphanOfTheSameProgram) {
+// Starts `programa` in a session of its own, as the probe does, below a
+// stand-in parent named `nome_do_pai` that stays. With `subreaper`, that
+// parent adopts orphans, and the program is started by a child of it that
+// ends at once, as a meter that crashed: the program is then an orphan
+// adopted by the subreaper, as under a user's service manager. Returns the
+// program's pid and the stand-in parent's.
+std::pair<pid_t, pid_t> com_pai(const std::filesystem::path& programa, const char* nome_do_pai,
+                                bool subreaper) {
+  int canal[2];
+  EXPECT_EQ(pipe(canal), 0);
+  const pid_t pai = fork();
+  if (pai == 0) {
+    prctl(PR_SET_NAME, nome_do_pai);
+    if (subreaper) prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const auto lancar = [&] {
+      const pid_t ferramenta = fork();
+      if (ferramenta == 0) {
+        setsid();
+        execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      (void)!write(canal[1], &ferramenta, sizeof ferramenta);
+    };
+    if (!subreaper) {
+      lancar();
+    } else if (const pid_t medidor = fork(); medidor == 0) {
+      lancar();
+      _exit(0);
+    } else {
+      waitpid(medidor, nullptr, 0);
+    }
+    for (;;)
+      pause();
+  }
+  pid_t ferramenta = 0;
+  (void)!read(canal[0], &ferramenta, sizeof ferramenta);
+  close(canal[0]);
+  close(canal[1]);
+  return {ferramenta, pai};
+}
+
+TEST_F(SondaTest, OrphanCleanupKillsOnlyAToolLeftBehindOfTheSameProgram) {
   // Starts `programa` as an orphan (its parent exits at once) and returns its pid.
   const auto orfao = [&](const std::filesystem::path& programa) -> pid_t {
     int canal[2];
@@ -198,25 +250,34 @@ TEST_F(SondaTest, OrphanCleanupKillsOnlyAnOrphanOfTheSameProgram) {
   teste::VariavelTemporaria m("ZN_FALSO_MODO", "mudo");
   const auto arquivo_pid = sonda_dir / "claude.pid";
 
+  // Left behind: adopted by process 1, or by a subreaper.
   const pid_t mesmo = orfao(bin / "claude");
+  const auto [adotado, subreaper] = com_pai(bin / "claude", "systemd", true);
   std::this_thread::sleep_for(100ms);
+  for (const pid_t deixado : {mesmo, adotado}) {
+    teste::escrever_arquivo(arquivo_pid, "  " + std::to_string(deixado) + "\n");
+    sonda();
+    EXPECT_TRUE(some(deixado)) << deixado;
+    EXPECT_FALSE(std::filesystem::exists(arquivo_pid));
+  }
+  for (const pid_t p : {mesmo, adotado, subreaper})
+    kill(p, SIGKILL);  // whatever the clean-up did, nothing is left running
+  waitpid(subreaper, nullptr, 0);
 
-  teste::escrever_arquivo(arquivo_pid, "  " + std::to_string(mesmo) + "\n");
-  sonda();
-  EXPECT_TRUE(some(mesmo));
-  EXPECT_FALSE(std::filesystem::exists(arquivo_pid));
-
-  // Nothing to kill: another program's orphan, a process that still has its
-  // parent; a pid file of letters stays, one of 0 or 1 goes.
+  // Nothing to kill: another program's orphan, a tool whose meter still runs
+  // (this program, or a meter program); a pid file of letters stays, one of
+  // 0 or 1 goes.
   const pid_t diferente = orfao(bin / "agy");
-  const pid_t com_pai = fork();
-  if (com_pai == 0) {
+  const pid_t deste = fork();
+  if (deste == 0) {
     execl((bin / "claude").c_str(), "claude", static_cast<char*>(nullptr));
     _exit(127);
   }
+  const auto [do_medidor, medidor] = com_pai(bin / "claude", "zn-usage", false);
   std::this_thread::sleep_for(100ms);
   const std::pair<std::string, bool> casos[] = {{std::to_string(diferente), false},
-                                                {std::to_string(com_pai), false},
+                                                {std::to_string(deste), false},
+                                                {std::to_string(do_medidor), false},
                                                 {"abc", true},
                                                 {"1", false},
                                                 {"+0", false}};
@@ -225,11 +286,12 @@ TEST_F(SondaTest, OrphanCleanupKillsOnlyAnOrphanOfTheSameProgram) {
     sonda();
     EXPECT_EQ(std::filesystem::exists(arquivo_pid), fica) << conteudo;
   }
-  EXPECT_TRUE(vivo(diferente));
-  EXPECT_TRUE(vivo(com_pai));
-  kill(diferente, SIGKILL);
-  kill(com_pai, SIGKILL);
-  waitpid(com_pai, nullptr, 0);
+  for (const pid_t vivo_ainda : {diferente, deste, do_medidor})
+    EXPECT_TRUE(vivo(vivo_ainda)) << vivo_ainda;
+  for (const pid_t p : {diferente, deste, do_medidor, medidor})
+    kill(p, SIGKILL);
+  waitpid(deste, nullptr, 0);
+  waitpid(medidor, nullptr, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // what they print through one event callback.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -73,10 +74,23 @@ class PtyManager {
   // pty", "iniciar processo", "leitor do pty"), leaving nothing behind.
   Resultado<Nada> spawn(const std::string& pane, SpawnSpec spec);
 
-  // Writes all of `bytes` to the pane's terminal (the program's input).
-  // Writes to all panes are serialised. Errors: no session ("painel {pane}
-  // sem terminal") or the system's write error; the session stays.
-  Resultado<Nada> write(std::string_view pane, std::string_view bytes);
+  // Writes all of `bytes` to the pane's terminal (the program's input). A
+  // program that does not read its input leaves no room: the write then
+  // waits for room until `prazo`, or until the session is killed, without
+  // holding any lock of the manager, so kills and other calls go on.
+  // Errors: no session, or the session killed while waiting ("painel {pane}
+  // sem terminal"), `prazo` passed (ETIMEDOUT) or the system's write error;
+  // the session stays. Each system write is atomic towards the others; a
+  // write that has to wait may be interleaved with other writes to the pane.
+  Resultado<Nada> write(
+      std::string_view pane, std::string_view bytes,
+      std::chrono::steady_clock::time_point prazo = std::chrono::steady_clock::time_point::max());
+
+  // Writes what the pane's terminal takes at once and drops the rest: for
+  // answers to the program's terminal queries, written from the event
+  // callback, which must never wait for a program that does not read. The
+  // sessions lock is held only to find the pane. Returns the bytes written.
+  std::size_t responder(std::string_view pane, std::string_view bytes);
 
   // The pane's child process id; none without a session.
   std::optional<std::uint32_t> pid(std::string_view pane) const;

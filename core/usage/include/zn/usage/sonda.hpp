@@ -29,8 +29,13 @@ class Sonda {
   // One reading at a time; returns within about `limite` plus 300 ms.
   LeituraSonda ler(std::chrono::milliseconds limite);
 
-  // Stops the tool; every later reading returns tempoEsgotado at once. Any
-  // thread, any number of times.
+  // The program to start from the next start of the tool on; a tool already
+  // running is kept. Any thread; does not wait for a reading.
+  void definir_programa(plataforma::Comando comando);
+
+  // Stops the tool; every later reading returns tempoEsgotado at once. Once
+  // it returns, no tool of this probe runs or starts. Any thread, any number
+  // of times.
   void encerrar();
 
   struct Impl;

@@ -3,10 +3,8 @@
 // notification service does not answer, and the caller must not wait.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,7 +26,10 @@ class Notificacoes {
   // By default the core's notificar, and failures on standard error.
   Notificacoes();
   Notificacoes(Postar postar, Registrar registrar);
-  // Delivers what is still queued, then stops the thread.
+  // Drops what is still queued, with one log line, and returns at once when
+  // nothing is being posted; a post in flight, which a notification service
+  // that never answers keeps for 25 s, is waited for only briefly and then
+  // left to end on its own, so quitting never waits for the service.
   ~Notificacoes();
   Notificacoes(const Notificacoes&) = delete;
   Notificacoes& operator=(const Notificacoes&) = delete;
@@ -38,15 +39,12 @@ class Notificacoes {
   // recorded the alerts as sent. Any thread.
   void enviar(std::vector<Aviso> avisos);
 
- private:
-  void rodar();
+  // What the posting thread shares with this object; it outlives the object
+  // while a post is in flight.
+  struct Fila;
 
-  Postar postar_;
-  Registrar registrar_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<Aviso> fila_;
-  bool parar_ = false;
+ private:
+  std::shared_ptr<Fila> fila_;
   std::thread thread_;  // last: starts once everything above exists
 };
 
