@@ -51,7 +51,8 @@ constexpr std::string_view kLeituraValida =
     "AND typeof(lido_em) = 'integer')";
 
 UsoLinha mapear_leitura(sqlite::Colunas& c) {
-  return UsoLinha{c.texto(0), c.texto(1), c.texto(2), c.real(3), c.inteiro_opcional(4), c.u32(5), c.inteiro(6)};
+  return UsoLinha{c.texto(0), c.texto(1),  c.texto(2), c.real(3), c.inteiro_opcional(4),
+                  c.u32(5),   c.inteiro(6)};
 }
 
 // Said once per process: the row stays in the table and would be reported at
@@ -99,10 +100,11 @@ Resultado<std::vector<UsoLinha>> Store::uso_ultimas() {
                   "(SELECT rowid FROM uso_leitura WHERE provedor = pares.provedor AND janela = pares.janela "
                   "AND ")
           .append(kLeituraValida)
-          .append(" ORDER BY lido_em DESC, rowid DESC LIMIT 1) FROM pares ) "
-                  "SELECT u.provedor, u.janela, u.rotulo, u.usado_pct, u.reinicia_em, u.duracao_min, u.lido_em "
-                  "FROM escolhidas JOIN uso_leitura u ON u.rowid IN (escolhidas.nova, escolhidas.valida) "
-                  "ORDER BY u.provedor, u.janela"));
+          .append(
+              " ORDER BY lido_em DESC, rowid DESC LIMIT 1) FROM pares ) "
+              "SELECT u.provedor, u.janela, u.rotulo, u.usado_pct, u.reinicia_em, u.duracao_min, u.lido_em "
+              "FROM escolhidas JOIN uso_leitura u ON u.rowid IN (escolhidas.nova, escolhidas.valida) "
+              "ORDER BY u.provedor, u.janela"));
   if (!consulta) return consulta.erro();
   return sqlite::todas_exceto_invalidas(*consulta, mapear_leitura, avisar_leitura_ignorada);
 }
