@@ -37,6 +37,7 @@
 
 #include <sqlite3.h>
 
+#include "zn/plataforma.hpp"
 #include "zn/usage/medidor.hpp"
 
 namespace {
@@ -263,6 +264,8 @@ class Interface {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the two programs do at start, so the figures are theirs.
+  zn::plataforma::fixar_limiar_de_mapeamento();
   Opcoes o;
   if (!ler_opcoes(argc, argv, o)) {
     std::fprintf(

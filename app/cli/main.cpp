@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cli.hpp"
+#include "zn/plataforma.hpp"
 
 int main(int argc, char** argv) {
+  zn::plataforma::fixar_limiar_de_mapeamento();
   using zn::cli::Opcoes;
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto lido = zn::cli::ler_opcoes(args);

@@ -59,20 +59,43 @@ std::string ritmo(const Janela& j, double r) {
   return t("Ritmo ", "Pace ") + n + "%";
 }
 
-void janela(std::string& s, const Janela& j, std::int64_t agora, bool apagada, const Cores& c) {
+// The width of the label column: the widest label shown, and never narrower
+// than kLarguraRotulo, so every row's columns line up.
+std::size_t largura_rotulos(const std::vector<Leitura>& leituras) {
+  std::size_t largura = kLarguraRotulo;
+  for (const Leitura& l : leituras) {
+    for (const Janela& j : l.janelas)
+      largura = std::max(largura, contar_caracteres(rotulo_da_janela(j)));
+  }
+  return largura;
+}
+
+void janela(std::string& s, const Janela& j, std::int64_t agora, bool apagada, std::size_t largura,
+            const Cores& c) {
   const auto ritmada = ritmada_de(j, agora);
   const Faixa f = faixa_de(ritmada);
-  std::string linha = "  " + preencher(rotulo_da_janela(j), kLarguraRotulo) + " ";
+  std::string linha = "  " + preencher(rotulo_da_janela(j), largura) + " ";
   linha += c.faixa(preencher(formato::pct(j.usado_pct), 5) + " " + barra(j.usado_pct), f, apagada);
   linha += "  " + c.faixa(formato::selo(f), f, apagada);
   if (const auto origem = formato::rotulo_origem(j.origem)) linha += " (" + *origem + ")";
-  if (j.reinicia_em) linha += " \u00b7 " + formato::reinicio(*j.reinicia_em - agora);
+  if (j.reinicia_em) linha += " \u00b7 " + formato::reinicio(subtrair_saturado(*j.reinicia_em, agora));
   s += linha + "\n";
   if (ritmada) {
     std::string extra = ritmo(j, *ritmada);
-    if (const auto acaba = acaba_em_de(j, agora)) extra += " \u00b7 " + acaba_em_texto(*acaba - agora);
-    s += "  " + std::string(kLarguraRotulo + 1, ' ') + extra + "\n";
+    if (const auto acaba = acaba_em_de(j, agora)) {
+      extra += " \u00b7 " + acaba_em_texto(subtrair_saturado(*acaba, agora));
+    }
+    s += "  " + std::string(largura + 1, ' ') + extra + "\n";
   }
+}
+
+// "read 5m ago", "read 2h ago · outdated"; a provider that failed with
+// nothing stored was never read, and its message (below) says why.
+std::string quando_lida(const Leitura& l, std::int64_t agora, const Cores& c) {
+  if (formato::nunca_lida(l)) return c.pintar(formato::nao_lido(), "2");
+  std::string texto = formato::lido(std::max<std::int64_t>(subtrair_saturado(agora, l.lido_em), 0));
+  if (l.desatualizada) texto += " \u00b7 " + c.pintar(formato::desatualizado(), "2");
+  return texto;
 }
 
 }  // namespace
@@ -81,14 +104,12 @@ std::string relatorio(const Resultado& r, bool cores) {
   const Cores c{cores};
   std::string s;
   if (r.leituras.empty()) s += formato::sem_leituras() + "\n";
+  const std::size_t largura = largura_rotulos(r.leituras);
   for (const Leitura& l : r.leituras) {
-    std::string cabecalho = c.pintar(formato::nome(l.provedor), "1");
-    cabecalho += " \u00b7 " + formato::lido(std::max<std::int64_t>(r.agora - l.lido_em, 0));
-    if (l.desatualizada) cabecalho += " \u00b7 " + c.pintar(formato::desatualizado(), "2");
-    s += cabecalho + "\n";
+    s += c.pintar(formato::nome(l.provedor), "1") + " \u00b7 " + quando_lida(l, r.agora, c) + "\n";
     if (const auto m = formato::mensagem(l)) s += "  " + *m + "\n";
     for (const Janela& j : l.janelas)
-      janela(s, j, r.agora, l.desatualizada, c);
+      janela(s, j, r.agora, l.desatualizada, largura, c);
   }
   s += "\n" + t("Ícone: ", "Icon: ");
   s += r.icone.texto

@@ -266,9 +266,10 @@ std::string texto_janela(const std::vector<JanelaTokens>& janelas, std::int64_t 
   for (const JanelaTokens& j : janelas) {
     s += pintar(a, formato::nome(j.provedor), "1") + " \u00b7 " + formato::rotulo(j.janela) + " " +
          formato::pct(j.janela.usado_pct);
-    if (j.janela.reinicia_em) s += " \u00b7 " + formato::reinicio(*j.janela.reinicia_em - agora);
+    if (j.janela.reinicia_em)
+      s += " \u00b7 " + formato::reinicio(subtrair_saturado(*j.janela.reinicia_em, agora));
     s += "\n";
-    const std::string ha = formatar_duracao(agora - j.inicio);
+    const std::string ha = formatar_duracao(subtrair_saturado(agora, j.inicio));
     s += "  " + t("desde o início da janela (há " + ha + "): ", "since the window began (" + ha + " ago): ") +
          formato::milhares(j.tokens.total()) + " tokens \u00b7 " + custo(j.custo, j.sem_preco) + "\n";
     s += "  " + t("últimos 30 min: ", "last 30 min: ") +

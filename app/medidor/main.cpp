@@ -11,6 +11,7 @@
 
 #include "zn/ajustes/caminhos.hpp"
 #include "zn/ajustes/temporizador.hpp"
+#include "zn/plataforma.hpp"
 #include "zn/shell/estado.hpp"
 #include "zn/shell/notificacoes.hpp"
 #include "zn/views/bandeja.hpp"
@@ -49,6 +50,9 @@ void avisarSeHaTemporizador() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is allocated: the probes' screens, made anew whenever a
+  // tool restarts, then go back to the system when freed.
+  plataforma::fixar_limiar_de_mapeamento();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("varnel-medidor"));
   QApplication::setApplicationDisplayName(QStringLiteral("Varnel Medidor"));

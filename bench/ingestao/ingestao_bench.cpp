@@ -68,7 +68,7 @@ void apagar_banco(const fs::path& db) {
 }
 
 zn::Raizes raizes_de(const fs::path& arvore) {
-  return {arvore / "claude", arvore / "codex", arvore / "opencode.db"};
+  return {{arvore / "claude"}, arvore / "codex", arvore / "opencode.db"};
 }
 
 // FNV-1a over every value of a query's rows, in order.

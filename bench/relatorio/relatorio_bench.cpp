@@ -108,7 +108,7 @@ bool rodar_zn_usage(const fs::path& casa, std::vector<std::string> args) {
 }
 
 zn::Raizes raizes_em(const fs::path& casa) {
-  return {casa / ".claude/projects", casa / ".codex/sessions", casa / ".local/share/opencode/opencode.db"};
+  return {{casa / ".claude/projects"}, casa / ".codex/sessions", casa / ".local/share/opencode/opencode.db"};
 }
 
 bool selo_confere(const fs::path& selo, const std::string& descricao) {

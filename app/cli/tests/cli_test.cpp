@@ -3,12 +3,15 @@
 
 #include <unistd.h>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include "rodar.hpp"
 #include "zn/store.hpp"
+#include "zn/texto.hpp"
 #include "zn/usage/alertas.hpp"
 #include "zn/usage/medidor.hpp"
 
@@ -88,6 +91,53 @@ TEST_F(CliTest, StatusJsonHasTheDocumentedShapeAndTheSecondRunReadsHistory) {
     return janelas;
   };
   EXPECT_EQ(armazenado(d["leituras"][0]["janelas"]), armazenado(l["janelas"]));
+}
+
+TEST_F(CliTest, AProviderNamedTwiceIsReadShownAndAlertedOnce) {
+  teste::escrever_arquivo(pasta / ".codex/sessions/2026/12/rollout-x.jsonl",
+                          teste::linha_codex(12, agora + 3600, 85, agora + 86400));
+  const Saida s = rodar({"status", "--json", "--notify", "--providers", "codex,antigravity,codex"});
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  const Json doc = Json::parse(s.out);
+  std::vector<std::string> provedores;
+  for (const auto& l : doc["leituras"])
+    provedores.push_back(l["provedor"]);
+  EXPECT_EQ(provedores, (std::vector<std::string>{"codex", "antigravity"}));
+  ASSERT_EQ(doc["avisos"].size(), 1u) << doc["avisos"].dump();
+  EXPECT_EQ(doc["avisos"][0]["limite"], "80");
+}
+
+// A provider that failed with nothing stored was never read: the report says
+// so, and why, instead of "read 0m ago". A label wider than the column (the
+// English group label) widens it for every row.
+TEST_F(CliTest, TheReportSaysWhatWasNotReadAndKeepsItsColumnsAligned) {
+  log_codex();
+  {
+    auto s = Store::open((pasta / ".local/share/com.varnel.app/varnel.db").string());
+    ASSERT_TRUE(s.ok());
+    // A reset instant long past, as a log may carry: the time left saturates.
+    ASSERT_TRUE(s->uso_gravar({{"antigravity", "semanal:Claude e GPT", "Claude e GPT (7 dias)", 15,
+                                agora + 86400, 10080, agora - 7200},
+                               {"antigravity", "5h", "Sessão (5 h)", 1,
+                                std::numeric_limits<std::int64_t>::min(), 300, agora - 7200}})
+                    .ok());
+  }
+  const Saida s = rodar({"status", "--providers", "claude,codex,antigravity"});
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  EXPECT_NE(s.out.find("Claude \u00b7 not read\n  Claude not found\n"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("Antigravity \u00b7 read 2h 0m ago \u00b7 outdated\n"), std::string::npos) << s.out;
+
+  // Where each window row's bar starts, in characters.
+  std::vector<std::size_t> colunas;
+  std::istringstream linhas(s.out);
+  for (std::string linha; std::getline(linhas, linha);) {
+    const std::size_t barra = std::min(linha.find("\u2588"), linha.find("\u2591"));
+    if (barra != std::string::npos) colunas.push_back(contar_caracteres(linha.substr(0, barra)));
+  }
+  ASSERT_EQ(colunas.size(), 4u) << s.out;
+  EXPECT_EQ(std::count(colunas.begin(), colunas.end(), colunas[0]), 4) << s.out;
+  EXPECT_NE(s.out.find("  Claude and GPT (7 days) 15%"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("Good \u00b7 new window\n"), std::string::npos) << s.out;
 }
 
 TEST_F(CliTest, BrokenDatabaseStillPrintsTheReadingsAndTheError) {

@@ -116,9 +116,9 @@ std::string linha_da_janela(const Janela& j, std::int64_t agora) {
   const auto ritmada = ritmada_de(j, agora);
   s += " \u00b7 " + selo(faixa_de(ritmada));
   if (const auto origem = rotulo_origem(j.origem)) s += " (" + *origem + ")";
-  if (j.reinicia_em) s += " \u00b7 " + reinicio(*j.reinicia_em - agora);
+  if (j.reinicia_em) s += " \u00b7 " + reinicio(subtrair_saturado(*j.reinicia_em, agora));
   if (ritmada && j.duracao_min >= 10080) s += " \u00b7 " + formato::ritmada(*ritmada);
-  if (const auto acaba = acaba_em_de(j, agora)) s += " \u00b7 " + acaba_em(*acaba - agora);
+  if (const auto acaba = acaba_em_de(j, agora)) s += " \u00b7 " + acaba_em(subtrair_saturado(*acaba, agora));
   return s;
 }
 
@@ -127,9 +127,13 @@ std::string dica(const std::vector<Leitura>& leituras, std::int64_t agora) {
   std::vector<std::string> linhas;
   if (leituras.empty()) linhas.push_back(sem_leituras());
   for (const Leitura& l : leituras) {
-    std::string cabecalho =
-        nome(l.provedor) + " \u00b7 " + lido(std::max<std::int64_t>(agora - l.lido_em, 0));
-    if (l.desatualizada) cabecalho += " \u00b7 " + desatualizado();
+    std::string cabecalho = nome(l.provedor) + " \u00b7 ";
+    if (nunca_lida(l)) {
+      cabecalho += nao_lido();
+    } else {
+      cabecalho += lido(std::max<std::int64_t>(subtrair_saturado(agora, l.lido_em), 0));
+      if (l.desatualizada) cabecalho += " \u00b7 " + desatualizado();
+    }
     linhas.push_back(cabecalho);
     if (const auto m = mensagem(l)) linhas.push_back("  " + *m);
     for (const Janela& j : l.janelas)

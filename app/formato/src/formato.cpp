@@ -129,6 +129,14 @@ std::string desatualizado() {
   return t("desatualizado", "outdated");
 }
 
+std::string nao_lido() {
+  return t("não lido", "not read");
+}
+
+bool nunca_lida(const Leitura& leitura) {
+  return leitura.janelas.empty() && !leitura.estado.e_ok();
+}
+
 std::string sem_leituras() {
   return t("Nenhuma leitura ainda.", "No readings yet.");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "zn/idioma.hpp"
@@ -128,6 +130,19 @@ TEST_F(Barras, NothingToShowAndFiguresOutOfRange) {
       {Provedor::claude, {semanal("semanal", "7 dias", 150.4)}, kAgora, EstadoLeitura::ok(), false}};
   EXPECT_EQ(linha(Barra::plain, acima), "150% Claude \u00b7 7 days\n");
   EXPECT_EQ(nlohmann::json::parse(linha(Barra::waybar, acima))["percentage"], 100);
+
+  // A provider never read says so, not "read 0m ago"; a reset long past (a
+  // log can carry any instant) is a new window, not an overflowed duration.
+  const std::vector<Leitura> extremos{
+      {Provedor::claude, {}, kAgora, EstadoLeitura::naoInstalado(), true},
+      {Provedor::codex,
+       {Janela{"5h", "Sessão (5 h)", 1, std::numeric_limits<std::int64_t>::min(), 300, Origem::oficial}},
+       kAgora,
+       EstadoLeitura::ok(),
+       false}};
+  const std::string dica = nlohmann::json::parse(linha(Barra::waybar, extremos))["tooltip"];
+  EXPECT_NE(dica.find("Claude \u00b7 not read\n  Claude not found\n"), std::string::npos) << dica;
+  EXPECT_NE(dica.find("1% \u00b7 Good \u00b7 new window"), std::string::npos) << dica;
 }
 
 TEST_F(Barras, InvalidUtf8InALabelStillGivesValidJson) {

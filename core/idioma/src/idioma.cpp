@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string_view>
 
 namespace zn {
 namespace {
@@ -44,10 +45,13 @@ bool letra_ascii(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// An environment value that names a language: present, not empty, not "C"
-// or "POSIX".
+// An environment value that names a language: present, not empty, and not
+// the C or POSIX locale, with or without a codeset or modifier ("C.UTF-8",
+// "C.utf8", "POSIX@euro"), which many containers and servers set.
 bool nomeia_idioma(const std::optional<std::string>& v) {
-  return v && !v->empty() && *v != "C" && *v != "POSIX";
+  if (!v || v->empty()) return false;
+  const std::string_view nome = std::string_view(*v).substr(0, v->find_first_of(".@"));
+  return nome != "C" && nome != "POSIX";
 }
 
 }  // namespace

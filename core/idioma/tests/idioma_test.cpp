@@ -49,6 +49,12 @@ TEST(Idioma, IdiomaPreferidoIsTheRawTagOrNone) {
   EXPECT_EQ(idioma_preferido(O("pt_PT:en"), O("en_US.UTF-8"), {}, {}), O("pt_PT"));
   EXPECT_EQ(idioma_preferido(O(":en"), O("C"), {}, O("es_ES.UTF-8")), O("es_ES.UTF-8"));
   EXPECT_EQ(idioma_preferido(O(""), O("POSIX"), O("C"), {}), std::nullopt);
+  // The C locale with a codeset or modifier names no language either.
+  for (const char* c : {"C.UTF-8", "C.utf8", "POSIX.UTF-8", "C@x"}) {
+    EXPECT_EQ(idioma_preferido({}, {}, {}, O(c)), std::nullopt) << c;
+    EXPECT_EQ(idioma_preferido(O(c), O(c), O(c), O("en_US.UTF-8")), O("en_US.UTF-8")) << c;
+  }
+  EXPECT_EQ(idioma_preferido({}, {}, {}, O("Ca_ES.UTF-8")), O("Ca_ES.UTF-8"));
 }
 
 TEST(Idioma, WritesFromAnotherThreadAreSeen) {

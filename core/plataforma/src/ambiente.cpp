@@ -1,4 +1,5 @@
-// The parts of the process environment the core relies on: HOME, SHELL, PATH.
+// The parts of the process environment the core relies on: HOME, SHELL, PATH
+// and the XDG base folders.
 #include <cstdlib>
 
 #include "zn/plataforma.hpp"
@@ -10,6 +11,13 @@ std::optional<std::filesystem::path> pasta_home() {
   const char* home = std::getenv("HOME");
   if (home == nullptr) return std::nullopt;
   return std::filesystem::path(home);
+}
+
+std::filesystem::path pasta_xdg(const char* variavel, const char* padrao) {
+  // Relative values are ignored, as the XDG rules say.
+  const char* v = std::getenv(variavel);
+  if (v != nullptr && *v == '/') return v;
+  return pasta_home().value_or(std::filesystem::path()) / padrao;
 }
 
 Comando shell_padrao() {

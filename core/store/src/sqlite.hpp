@@ -109,6 +109,26 @@ auto todas(Instrucao& consulta, Mapear mapear)
   }
 }
 
+// The same, except that a row that does not map is passed over: `ignorar`
+// gets its error and the query goes on. For tables other programs write too.
+template <class Mapear, class Ignorar>
+auto todas_exceto_invalidas(Instrucao& consulta, Mapear mapear, Ignorar ignorar)
+    -> Resultado<std::vector<std::invoke_result_t<Mapear&, Colunas&>>> {
+  std::vector<std::invoke_result_t<Mapear&, Colunas&>> linhas;
+  for (;;) {
+    auto linha = consulta.passo();
+    if (!linha) return linha.erro();
+    if (!*linha) return linhas;
+    Colunas c(consulta);
+    auto valor = mapear(c);
+    if (c.erro()) {
+      ignorar(*c.erro());
+      continue;
+    }
+    linhas.push_back(std::move(valor));
+  }
+}
+
 // A transaction rolled back on destruction unless committed.
 class Transacao {
  public:

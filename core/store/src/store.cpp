@@ -59,6 +59,9 @@ Store& Store::operator=(Store&&) noexcept = default;
 Store::~Store() = default;
 
 Resultado<Store> Store::open(const std::string& caminho) {
+  // SQLite would open a private temporary database that vanishes on close:
+  // everything written would be lost without a word.
+  if (caminho.empty()) return Erro{"caminho do banco vazio", {}, SQLITE_CANTOPEN};
   if (auto r = criar_pastas(caminho); !r) return r.erro();
   auto db = conectar(caminho.c_str());
   if (!db) return db.erro();

@@ -2,7 +2,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "sqlite.hpp"
 #include "zn/store.hpp"
@@ -36,6 +40,30 @@ Resultado<Nada> gravar_leituras(sqlite3* db, const std::vector<UsoLinha>& linhas
   return Nada{};
 }
 
+// What the strict mapping of a reading accepts, in SQL. Other programs write
+// uso_leitura too; a row of theirs with a value of the wrong type (text in
+// usado_pct, a negative duracao_min) must neither take the place of its
+// window's good rows nor fail the query that shows every provider.
+constexpr std::string_view kLeituraValida =
+    "(typeof(provedor) = 'text' AND typeof(janela) = 'text' AND typeof(rotulo) = 'text' "
+    "AND typeof(usado_pct) IN ('real', 'integer') AND typeof(reinicia_em) IN ('integer', 'null') "
+    "AND typeof(duracao_min) = 'integer' AND duracao_min BETWEEN 0 AND 4294967295 "
+    "AND typeof(lido_em) = 'integer')";
+
+UsoLinha mapear_leitura(sqlite::Colunas& c) {
+  return UsoLinha{c.texto(0), c.texto(1),  c.texto(2), c.real(3), c.inteiro_opcional(4),
+                  c.u32(5),   c.inteiro(6)};
+}
+
+// Said once per process: the row stays in the table and would be reported at
+// every refresh.
+void avisar_leitura_ignorada(const Erro& e) {
+  static std::atomic<bool> avisado{false};
+  if (avisado.exchange(true)) return;
+  const std::string linha = "zn-usage: uso_leitura: linha inválida ignorada (" + e.mensagem + ")\n";
+  std::fwrite(linha.data(), 1, linha.size(), stderr);
+}
+
 }  // namespace
 
 Resultado<Nada> Store::uso_gravar(const std::vector<UsoLinha>& linhas) {
@@ -50,40 +78,47 @@ Resultado<std::vector<UsoLinha>> Store::uso_ultimas() {
   // pairs are found by seeking the index from one pair to the next and each
   // newest row by one more seek, so the cost follows the number of windows,
   // not the length of the history (status bars ask for this every few
-  // seconds, against a month of readings).
+  // seconds, against a month of readings). A pair whose newest row does not
+  // map also gives that row, only to be reported, and its newest valid row,
+  // found by a seek that stops at the first one.
   auto consulta = Instrucao::preparar(
       db_.get(),
-      "WITH RECURSIVE pares(provedor, janela) AS ( "
-      "SELECT provedor, min(janela) FROM uso_leitura "
-      "WHERE provedor = (SELECT min(provedor) FROM uso_leitura) "
-      "UNION ALL "
-      "SELECT CASE WHEN (SELECT min(janela) FROM uso_leitura WHERE provedor = pares.provedor "
-      "AND janela > pares.janela) IS NOT NULL THEN pares.provedor "
-      "ELSE (SELECT min(provedor) FROM uso_leitura WHERE provedor > pares.provedor) END, "
-      "coalesce((SELECT min(janela) FROM uso_leitura WHERE provedor = pares.provedor "
-      "AND janela > pares.janela), (SELECT min(janela) FROM uso_leitura WHERE provedor = "
-      "(SELECT min(provedor) FROM uso_leitura WHERE provedor > pares.provedor))) "
-      "FROM pares WHERE pares.provedor IS NOT NULL ) "
-      "SELECT u.provedor, u.janela, u.rotulo, u.usado_pct, u.reinicia_em, u.duracao_min, u.lido_em "
-      "FROM pares JOIN uso_leitura u ON u.rowid = (SELECT rowid FROM uso_leitura "
-      "WHERE provedor = pares.provedor AND janela = pares.janela ORDER BY lido_em DESC, rowid DESC LIMIT 1) "
-      "ORDER BY u.provedor, u.janela");
+      std::string("WITH RECURSIVE pares(provedor, janela) AS ( "
+                  "SELECT provedor, min(janela) FROM uso_leitura "
+                  "WHERE provedor = (SELECT min(provedor) FROM uso_leitura) "
+                  "UNION ALL "
+                  "SELECT CASE WHEN (SELECT min(janela) FROM uso_leitura WHERE provedor = pares.provedor "
+                  "AND janela > pares.janela) IS NOT NULL THEN pares.provedor "
+                  "ELSE (SELECT min(provedor) FROM uso_leitura WHERE provedor > pares.provedor) END, "
+                  "coalesce((SELECT min(janela) FROM uso_leitura WHERE provedor = pares.provedor "
+                  "AND janela > pares.janela), (SELECT min(janela) FROM uso_leitura WHERE provedor = "
+                  "(SELECT min(provedor) FROM uso_leitura WHERE provedor > pares.provedor))) "
+                  "FROM pares WHERE pares.provedor IS NOT NULL ), "
+                  "escolhidas(nova, valida) AS ( SELECT "
+                  "(SELECT rowid FROM uso_leitura WHERE provedor = pares.provedor AND janela = pares.janela "
+                  "ORDER BY lido_em DESC, rowid DESC LIMIT 1), "
+                  "(SELECT rowid FROM uso_leitura WHERE provedor = pares.provedor AND janela = pares.janela "
+                  "AND ")
+          .append(kLeituraValida)
+          .append(
+              " ORDER BY lido_em DESC, rowid DESC LIMIT 1) FROM pares ) "
+              "SELECT u.provedor, u.janela, u.rotulo, u.usado_pct, u.reinicia_em, u.duracao_min, u.lido_em "
+              "FROM escolhidas JOIN uso_leitura u ON u.rowid IN (escolhidas.nova, escolhidas.valida) "
+              "ORDER BY u.provedor, u.janela"));
   if (!consulta) return consulta.erro();
-  return sqlite::todas(*consulta, [](sqlite::Colunas& c) {
-    return UsoLinha{c.texto(0), c.texto(1),  c.texto(2), c.real(3), c.inteiro_opcional(4),
-                    c.u32(5),   c.inteiro(6)};
-  });
+  return sqlite::todas_exceto_invalidas(*consulta, mapear_leitura, avisar_leitura_ignorada);
 }
 
 Resultado<std::vector<PontoHistorico>> Store::uso_historico(const std::string& provedor,
                                                             const std::string& janela, std::int64_t desde,
                                                             std::size_t ultimos) {
+  // Rows that would not map are passed over (see kLeituraValida).
   auto consulta = Instrucao::preparar(
-      db_.get(), ultimos == 0
-                     ? "SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
-                       "AND janela = ?2 AND lido_em >= ?3 ORDER BY lido_em ASC, rowid ASC"
-                     : "SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
-                       "AND janela = ?2 AND lido_em >= ?3 ORDER BY lido_em DESC, rowid DESC LIMIT ?4");
+      db_.get(), std::string("SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
+                             "AND janela = ?2 AND lido_em >= ?3 AND ")
+                     .append(kLeituraValida)
+                     .append(ultimos == 0 ? " ORDER BY lido_em ASC, rowid ASC"
+                                          : " ORDER BY lido_em DESC, rowid DESC LIMIT ?4"));
   if (!consulta) return consulta.erro();
   consulta->ligar(1, provedor);
   consulta->ligar(2, janela);

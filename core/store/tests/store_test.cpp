@@ -228,6 +228,12 @@ TEST(AbrirStore, PastaQueNaoPodeSerCriadaDaOErroDoSistema) {
   EXPECT_FALSE(std::filesystem::exists(pasta / "arquivo/sub"));
 }
 
+TEST(AbrirStore, CaminhoVazioEErroENaoUmBancoTemporario) {
+  const auto store = Store::open("");
+  ASSERT_FALSE(store.ok());
+  EXPECT_EQ(store.erro().mensagem, "caminho do banco vazio");
+}
+
 TEST(AbrirStore, EmMemoriaTemSchemaCompletoESementes) {
   auto store = Store::open_in_memory();
   ASSERT_TRUE(store.ok()) << store.erro().mensagem;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -109,37 +110,48 @@ TEST_F(Uso, PlanoSalvoSubstituiOAnterior) {
   EXPECT_EQ(db_.linhas("SELECT * FROM uso_plano"), (Linhas{{"codex", "pro", "20"}}));
 }
 
-// A row the store cannot map fails the whole query instead of being skipped
-// or read as zero.
-TEST_F(Uso, ValorForaDoTipoFazAConsultaFalhar) {
-  const struct {
-    const char* sql;
-    bool ultimas;  // else uso_historico
-  } casos[] = {
-      {"UPDATE uso_leitura SET lido_em = 'ontem' WHERE usado_pct = 2", true},
-      {"UPDATE uso_leitura SET duracao_min = 4294967296 WHERE usado_pct = 2", true},
-      {"UPDATE uso_leitura SET duracao_min = -1 WHERE usado_pct = 2", true},
-      {"UPDATE uso_leitura SET rotulo = x'00' WHERE usado_pct = 2", true},
-      {"UPDATE uso_leitura SET reinicia_em = 1.5 WHERE usado_pct = 2", true},
-      {"UPDATE uso_leitura SET usado_pct = 'muito' WHERE lido_em = 2", false},
-      {"UPDATE uso_leitura SET reinicia_em = 'amanha' WHERE usado_pct = 2", false},
+// Another program's row of uso_leitura that the store cannot map (a value of
+// the wrong type or out of range) is passed over, never read as zero: its
+// window's newest good row stands, the other windows stay, and the process
+// says so once.
+TEST_F(Uso, LinhaDeLeituraInvalidaEIgnoradaSemEsconderAsOutras) {
+  const char* const casos[] = {
+      "UPDATE uso_leitura SET usado_pct = 'muito' WHERE lido_em = 2",
+      "UPDATE uso_leitura SET duracao_min = -1 WHERE lido_em = 2",
+      "UPDATE uso_leitura SET duracao_min = 4294967296 WHERE lido_em = 2",
+      "UPDATE uso_leitura SET lido_em = 'ontem' WHERE lido_em = 2",
+      "UPDATE uso_leitura SET rotulo = x'00' WHERE lido_em = 2",
+      "UPDATE uso_leitura SET reinicia_em = 1.5 WHERE lido_em = 2",
+      "UPDATE uso_leitura SET reinicia_em = 'amanha' WHERE lido_em = 2",
   };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.sql);
+  testing::internal::CaptureStderr();
+  for (const char* sql : casos) {
+    SCOPED_TRACE(sql);
     db_.exec("DELETE FROM uso_leitura");
-    ASSERT_TRUE(store_->uso_gravar({linha("codex", "5h", 1, 1), linha("codex", "semanal", 2, 2)}).ok());
-    db_.exec(c.sql);
-    if (c.ultimas) {
-      const auto r = store_->uso_ultimas();
-      ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.erro().codigo, SQLITE_MISMATCH);
-      EXPECT_NE(r.erro().mensagem.find("coluna"), std::string::npos) << r.erro().mensagem;
-    } else {
-      const auto r = store_->uso_historico("codex", "semanal", 0);
-      ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.erro().codigo, SQLITE_MISMATCH);
-    }
+    ASSERT_TRUE(store_
+                    ->uso_gravar({linha("codex", "5h", 1, 1), linha("codex", "semanal", 3, 1),
+                                  linha("codex", "semanal", 2, 2), linha("claude", "5h", 4, 1)})
+                    .ok());
+    db_.exec(sql);
+    const auto ultimas = store_->uso_ultimas();
+    ASSERT_TRUE(ultimas.ok()) << ultimas.erro().mensagem;
+    EXPECT_EQ(*ultimas, (std::vector<UsoLinha>{linha("claude", "5h", 4, 1), linha("codex", "5h", 1, 1),
+                                               linha("codex", "semanal", 3, 1)}));
+    const auto historico = store_->uso_historico("codex", "semanal", 0);
+    ASSERT_TRUE(historico.ok()) << historico.erro().mensagem;
+    EXPECT_EQ(*historico, (std::vector<PontoHistorico>{{1, 3, {}}}));
   }
+  // A window whose every row is invalid is left out; the others stay.
+  db_.exec("UPDATE uso_leitura SET usado_pct = 'x' WHERE provedor = 'claude'");
+  const auto sem_claude = store_->uso_ultimas();
+  ASSERT_TRUE(sem_claude.ok()) << sem_claude.erro().mensagem;
+  EXPECT_EQ(*sem_claude,
+            (std::vector<UsoLinha>{linha("codex", "5h", 1, 1), linha("codex", "semanal", 3, 1)}));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("zn-usage: uso_leitura: linha inválida ignorada (coluna usado_pct: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+  // Sent-alert marks are this system's own: a wrong one still fails.
   db_.exec("DELETE FROM uso_aviso; INSERT INTO uso_aviso VALUES ('codex', '5h', '80', 'nunca', 1)");
   EXPECT_FALSE(store_->uso_avisos().ok());
 }

@@ -18,6 +18,8 @@ using teste::kCincoH;
 using teste::semanal;
 
 constexpr std::int64_t kSemanaS = 604800;
+// A weekly window one minute before its reset.
+constexpr std::int64_t kUltimoMinuto = kSemanaS - 60;
 
 Prefs padrao() {
   return Prefs{80, 95, 100, 95, 5, {Provedor::claude, Provedor::codex, Provedor::antigravity}};
@@ -62,13 +64,16 @@ TEST(Alertas, RulesPerWindow) {
   Prefs nenhum{std::nullopt, std::nullopt, std::nullopt, std::nullopt, 5, padrao().provedores};
 
   const Caso casos[] = {
-      {"96 %: 95 only", {semanal(96, kSemanaS)}, padrao(), {"95"}},
-      {"95 % exactly", {semanal(95, kSemanaS)}, padrao(), {"95"}},
-      {"90 %: 80", {semanal(90, kSemanaS)}, padrao(), {"80"}},
-      {"80 % exactly", {semanal(80, kSemanaS)}, padrao(), {"80"}},
-      {"79.9 %: nothing", {semanal(79.9, kSemanaS)}, padrao(), {}},
-      {"80 off, 95 still on", {semanal(96, kSemanaS), semanal(90, kSemanaS, "semanal:x")}, sem80, {"95"}},
-      {"kind keeps its key under another threshold", {semanal(75, kSemanaS)}, limite70, {"80"}},
+      {"96 %: 95 only", {semanal(96, kUltimoMinuto)}, padrao(), {"95"}},
+      {"95 % exactly", {semanal(95, kUltimoMinuto)}, padrao(), {"95"}},
+      {"90 %: 80", {semanal(90, kUltimoMinuto)}, padrao(), {"80"}},
+      {"80 % exactly", {semanal(80, kUltimoMinuto)}, padrao(), {"80"}},
+      {"79.9 %: nothing", {semanal(79.9, kUltimoMinuto)}, padrao(), {}},
+      {"80 off, 95 still on",
+       {semanal(96, kUltimoMinuto), semanal(90, kUltimoMinuto, "semanal:x")},
+       sem80,
+       {"95"}},
+      {"kind keeps its key under another threshold", {semanal(75, kUltimoMinuto)}, limite70, {"80"}},
       {"85 % at pace 130: 80 then pace", {semanal(85, 395446)}, padrao(), {"80", "ritmada"}},
       {"pace alert off", {semanal(85, 395446)}, sem_ritmada, {"80"}},
       {"pace exactly at the threshold", {semanal(50, kSemanaS / 2)}, padrao(), {}},
@@ -82,9 +87,17 @@ TEST(Alertas, RulesPerWindow) {
        {}},
       {"other short windows never alert", {janela("mensal", 99, 3600, 3000)}, padrao(), {}},
       {"no reset instant", {Janela{"semanal", "", 99, std::nullopt, 10080, Origem::oficial}}, padrao(), {}},
+      // Figures of a period that is over (a log from days ago) say nothing
+      // about the current one.
+      {"weekly reset at this very second", {semanal(99, kSemanaS)}, padrao(), {}},
+      {"weekly reset a day ago", {semanal(99, kSemanaS + 86400)}, padrao(), {}},
+      {"5h reset at this very second",
+       {cinco_h(99), janela("5h", 99, 5 * 3600, kCincoH)},
+       padrao(),
+       {"5h-95"}},
       {"every threshold absent", {semanal(99, 7200), cinco_h(99)}, nenhum, {}},
       {"window order, then kind order",
-       {cinco_h(99), semanal(97, 7200, "semanal:a"), semanal(81, kSemanaS, "semanal:b")},
+       {cinco_h(99), semanal(97, 7200, "semanal:a"), semanal(81, kUltimoMinuto, "semanal:b")},
        padrao(),
        {"5h-95", "95", "ritmada", "80"}},
   };
@@ -98,7 +111,7 @@ TEST(Alertas, RulesPerWindow) {
 }
 
 TEST(Alertas, OnlyCurrentOkReadingsOfVisibleProviders) {
-  const std::vector<Janela> cheias = {semanal(99, kSemanaS), janela("5h", 99, 3600, kCincoH)};
+  const std::vector<Janela> cheias = {semanal(99, kUltimoMinuto), janela("5h", 99, 3600, kCincoH)};
   const auto com = [&](Provedor p, EstadoLeitura estado, bool desatualizada) {
     return Leitura{p, cheias, kAgora, std::move(estado), desatualizada};
   };

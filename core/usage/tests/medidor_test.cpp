@@ -4,6 +4,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "apoio/ambiente.hpp"
 #include "zn/idioma.hpp"
@@ -203,6 +208,29 @@ TEST_F(MedidorTest, DatabaseThatIsNotSqliteIsReportedAndLeftAlone) {
   EXPECT_NE(m->erro_banco()->find("não consegui abrir " + db + ": "), std::string::npos);
   EXPECT_EQ(m->atualizar().size(), 1u);
   EXPECT_EQ(teste::ler_arquivo(db), lixo);
+}
+
+// The allocator's settings belong to the program: a meter made inside some
+// other host keeps that host's dynamic mmap threshold, so a large block freed
+// raises it and the next one of that size comes from the heap.
+TEST_F(MedidorTest, MakingAMeterLeavesTheHostsAllocatorAlone) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs glibc's own allocator";
+#else
+  const auto m = medidor({Provedor::codex});
+  constexpr std::size_t kGrande = 1 << 20;
+  void* primeiro = std::malloc(kGrande);
+  ASSERT_NE(primeiro, nullptr);
+  static_cast<volatile char*>(primeiro)[0] = 1;
+  std::free(primeiro);
+
+  const auto mapeados = mallinfo2().hblks;
+  void* segundo = std::malloc(kGrande);
+  ASSERT_NE(segundo, nullptr);
+  static_cast<volatile char*>(segundo)[0] = 1;
+  EXPECT_EQ(mallinfo2().hblks, mapeados);
+  std::free(segundo);
+#endif
 }
 
 TEST_F(MedidorTest, EncerrarLeavesTheMeterUsable) {

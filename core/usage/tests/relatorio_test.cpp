@@ -2,6 +2,8 @@
 // worked out by hand below.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -305,6 +307,27 @@ TEST(RelatorioJanela, TokensCostBurnRateAndTokensPerPercent) {
   EXPECT_DOUBLE_EQ(codex.tokens_por_minuto, 2000);
   EXPECT_NEAR(codex.dolares_por_hora.value_or(-1), 0.24, 1e-9);
   EXPECT_FALSE(codex.tokens_por_pct.has_value()) << "0 % used tells nothing per percent";
+}
+
+// A log can carry any reset instant: a window said to reset at the start of
+// time began before anything was logged, and counts every row.
+TEST(RelatorioJanela, AResetAtTheEndOfTheRangeCountsEverything) {
+  auto banco = std::move(Store::open_in_memory()).valor();
+  const std::int64_t agora = 1'790'000'000;
+  ASSERT_TRUE(
+      banco
+          .tokens_gravar({linha("a", "claude", "claude-sonnet-5", "/p", 0, {7, 0, 0, 0}),
+                          linha("b", "claude", "claude-sonnet-5", "/p", (agora - 60) * 1000, {5, 0, 0, 0})},
+                         {})
+          .ok());
+  const Janela passada{"5h", "Sessão (5 h)", 1.0, std::numeric_limits<std::int64_t>::min(),
+                       300,  Origem::oficial};
+  const auto r =
+      relatorio_janela(banco, {{Provedor::claude, {passada}, agora, EstadoLeitura::ok(), false}}, agora);
+  ASSERT_TRUE(r.ok()) << r.erro().texto();
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ((*r)[0].tokens.total(), 12);
+  EXPECT_LE((*r)[0].inicio, 0);
 }
 
 }  // namespace

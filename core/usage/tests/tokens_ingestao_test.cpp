@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apoio/ambiente.hpp"
@@ -55,7 +60,7 @@ void mover_mtime(const fs::path& p, int segundos) {
 class Ingestao : public ::testing::Test {
  protected:
   teste::PastaTemporaria pasta;
-  Raizes raizes{pasta / "claude", pasta / "codex", pasta / "opencode.db"};
+  Raizes raizes{{pasta / "claude"}, pasta / "codex", pasta / "opencode.db"};
   std::string db = (pasta / "varnel.db").string();
   Store banco = std::move(Store::open(db)).valor();
 
@@ -280,6 +285,85 @@ TEST_F(Ingestao, AFailedFileIsOneErrorLineAndTheRunGoesOn) {
   EXPECT_FALSE(cursor(pasta / "claude/quebrado.jsonl"));
 }
 
+// Frees a reader stuck in open() on a FIFO: while the run lasts beyond a
+// few seconds, each FIFO is opened for writing and closed again and again, so
+// a reader that blocks sees an empty file and the test fails instead of
+// hanging.
+class Destravar {
+ public:
+  explicit Destravar(std::vector<fs::path> fifos)
+      : fifos_(std::move(fifos)), vigia_([this] {
+          std::unique_lock lk(mu_);
+          if (cv_.wait_for(lk, std::chrono::seconds(5), [this] { return fim_; })) return;
+          while (!cv_.wait_for(lk, std::chrono::milliseconds(100), [this] { return fim_; })) {
+            for (const fs::path& f : fifos_) {
+              const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd >= 0) ::close(fd);
+            }
+          }
+        }) {}
+  ~Destravar() {
+    {
+      std::lock_guard lk(mu_);
+      fim_ = true;
+    }
+    cv_.notify_all();
+    vigia_.join();
+  }
+
+ private:
+  std::vector<fs::path> fifos_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool fim_ = false;
+  std::thread vigia_;
+};
+
+// A FIFO named like a log would hold the run in open() for good, and a link
+// to a device would be read as if it were a log (/dev/zero until memory runs
+// out): anything but a regular file is one error line, and the run goes on.
+TEST_F(Ingestao, ASpecialFileNamedLikeALogIsOneErrorLine) {
+  teste::escrever_arquivo(pasta / "claude/p/bom.jsonl", claude("a", 1));
+  teste::escrever_arquivo(pasta / "codex/2025/rollout-bom.jsonl", evento(1));
+  const fs::path fifo_claude = pasta / "claude/p/fila.jsonl";
+  const fs::path fifo_codex = pasta / "codex/2025/rollout-fila.jsonl";
+  ASSERT_EQ(::mkfifo(fifo_claude.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(fifo_codex.c_str(), 0600), 0);
+  // /dev/null rather than /dev/zero: without the guard this test must fail,
+  // not eat the machine's memory.
+  fs::create_symlink("/dev/null", pasta / "claude/p/nulo.jsonl");
+
+  for (int rodada = 0; rodada < 2; ++rodada) {
+    ResumoIngestao r;
+    {
+      const Destravar destravar({fifo_claude, fifo_codex});
+      r = rodar();
+    }
+    EXPECT_EQ(r.novos, rodada == 0 ? 2u : 0u);
+    EXPECT_EQ(r.arquivos, 5u);
+    std::sort(r.erros.begin(), r.erros.end());
+    EXPECT_EQ(r.erros, (std::vector<std::string>{
+                           caminho_texto(fifo_claude) + ": não é um arquivo regular",
+                           caminho_texto(pasta / "claude/p/nulo.jsonl") + ": não é um arquivo regular",
+                           caminho_texto(fifo_codex) + ": não é um arquivo regular"}))
+        << "run " << rodada;
+  }
+  EXPECT_FALSE(cursor(fifo_claude));
+}
+
+// ~/.config/claude is often a link to ~/.claude: a folder reached twice is
+// listed once, under the path named first, so its logs keep their keys.
+TEST_F(Ingestao, EachClaudeFolderIsListedOnceInTheOrderGiven) {
+  teste::escrever_arquivo(pasta / "claude/p/a.jsonl", claude("a", 1));
+  teste::escrever_arquivo(pasta / "outra/p/b.jsonl", claude("b", 1));
+  fs::create_directory_symlink(pasta / "claude", pasta / "ligada");
+  raizes.claude = {pasta / "claude", pasta / "ligada", pasta / "falta", pasta / "outra"};
+  EXPECT_EQ(rodar(), (ResumoIngestao{2, 2, {}}));
+  EXPECT_TRUE(cursor(pasta / "claude/p/a.jsonl"));
+  EXPECT_FALSE(cursor(pasta / "ligada/p/a.jsonl"));
+  EXPECT_TRUE(cursor(pasta / "outra/p/b.jsonl"));
+}
+
 TEST_F(Ingestao, PathsThatShareAKeyAreTakenOneAfterTheOther) {
   // Two folder names that differ only in invalid UTF-8 make one key (file
   // names must be valid UTF-8 to be listed). With the same size and time,
@@ -356,7 +440,8 @@ class OpenCode : public Ingestao {
     sqlite3* oc = nullptr;
     ASSERT_EQ(sqlite3_open(raizes.opencode.c_str(), &oc), SQLITE_OK);
     char* erro = nullptr;
-    EXPECT_EQ(sqlite3_exec(oc, comando.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << erro;
+    EXPECT_EQ(sqlite3_exec(oc, comando.c_str(), nullptr, nullptr, &erro), SQLITE_OK)
+        << erro << ": " << comando;
     sqlite3_free(erro);
     sqlite3_close(oc);
   }
@@ -379,6 +464,19 @@ TEST_F(OpenCode, MessagesOfTheLastHourBeforeTheCursorAreReadAgain) {
   EXPECT_EQ(rodar(), (ResumoIngestao{1, 1, {}})) << "m1 read again but not new; m3 new";
   EXPECT_EQ(chaves(), (std::vector<std::string>{"opencode:m1", "opencode:m3"}));
   EXPECT_EQ(cursor(raizes.opencode)->offset, T) << "nothing newer than the cursor";
+}
+
+// SQLite's json_extract fails the whole query on data that is not JSON; one
+// such message must not keep every other one out.
+TEST_F(OpenCode, AMessageWhoseDataIsNotJsonIsPassedOver) {
+  sql("CREATE TABLE message (id TEXT, session_id TEXT, data TEXT); CREATE TABLE session (id TEXT, directory "
+      "TEXT)");
+  mensagem("m1", 1000);
+  sql(R"sql(INSERT INTO message VALUES ('quebrada', 's', '{"role":"assistant","time":{"created":2000'))sql");
+  mensagem("m3", 3000);
+  EXPECT_EQ(rodar(), (ResumoIngestao{2, 1, {}}));
+  EXPECT_EQ(chaves(), (std::vector<std::string>{"opencode:m1", "opencode:m3"}));
+  EXPECT_EQ(cursor(raizes.opencode)->offset, 3000);
 }
 
 TEST_F(OpenCode, ADatabaseWithoutItsTablesIsAnErrorLineAndNotCounted) {
@@ -406,6 +504,30 @@ TEST(IngerirTokens, UnopenableDatabaseIsOneLineInTheCurrentLanguage) {
     EXPECT_EQ(e.resumo.erros[0].rfind(inicio + db + ": ", 0), 0u) << e.resumo.erros[0];
   }
   definir(antes);
+}
+
+TEST(Raizes, FollowTheVariablesTheToolsHonour) {
+  teste::VariavelTemporaria home("HOME", "/casa");
+  teste::VariavelTemporaria claude("CLAUDE_CONFIG_DIR", std::nullopt);
+  teste::VariavelTemporaria codex("CODEX_HOME", std::nullopt);
+  teste::VariavelTemporaria xdg("XDG_DATA_HOME", std::nullopt);
+  const Raizes padrao{{"/casa/.claude/projects", "/casa/.config/claude/projects"},
+                      "/casa/.codex/sessions",
+                      "/casa/.local/share/opencode/opencode.db"};
+  EXPECT_EQ(Raizes::padrao(), padrao);
+
+  claude.definir("/a, /b/ ,,");
+  codex.definir("/cx");
+  xdg.definir("/dados");
+  EXPECT_EQ(Raizes::padrao(),
+            (Raizes{{"/a/projects", "/b/projects"}, "/cx/sessions", "/dados/opencode/opencode.db"}));
+
+  // Empty values count as unset; a relative XDG folder is ignored, as the
+  // XDG rules say.
+  claude.definir(" , ");
+  codex.definir("");
+  xdg.definir("dados");
+  EXPECT_EQ(Raizes::padrao(), padrao);
 }
 
 TEST(IngerirTokens, ReadsTheDefaultRootsUnderHome) {

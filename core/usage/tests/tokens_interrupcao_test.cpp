@@ -84,7 +84,7 @@ void escrever_logs(const fs::path& raiz, int arquivos) {
 class Interrupcao : public ::testing::Test {
  protected:
   teste::PastaTemporaria pasta;
-  Raizes raizes{pasta / "claude", pasta / "codex", pasta / "opencode.db"};
+  Raizes raizes{{pasta / "claude"}, pasta / "codex", pasta / "opencode.db"};
 
   ResumoIngestao rodar(const std::string& db) {
     auto banco = Store::open(db);

@@ -38,6 +38,11 @@ std::string acaba_em(std::int64_t segundos);
 std::string rotulo(const Janela& j);
 // "desatualizado" / "outdated": the tag of a reading that is not current.
 std::string desatualizado();
+// "não lido" / "not read": said of a reading for which nunca_lida holds.
+std::string nao_lido();
+// A provider that failed with nothing stored was never read: it has no time
+// of reading to show, and its mensagem says why.
+bool nunca_lida(const Leitura& leitura);
 // "Nenhuma leitura ainda." / "No readings yet."
 std::string sem_leituras();
 

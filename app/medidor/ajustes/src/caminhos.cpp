@@ -1,31 +1,20 @@
 #include "zn/ajustes/caminhos.hpp"
 
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
 #include "zn/plataforma.hpp"
 
 namespace zn::ajustes {
-namespace {
 
 namespace fs = std::filesystem;
 
-// Relative values are ignored, as the XDG rules say.
-fs::path xdg(const char* variavel, const char* padrao) {
-  const char* v = std::getenv(variavel);
-  if (v && *v == '/') return v;
-  return plataforma::pasta_home().value_or(fs::path()) / padrao;
-}
-
-}  // namespace
-
 fs::path pastaDados() {
-  return xdg("XDG_DATA_HOME", ".local/share");
+  return plataforma::pasta_xdg("XDG_DATA_HOME", ".local/share");
 }
 
 fs::path pastaConfig() {
-  return xdg("XDG_CONFIG_HOME", ".config");
+  return plataforma::pasta_xdg("XDG_CONFIG_HOME", ".config");
 }
 
 fs::path arquivoDoDominio(const fs::path& config, std::string_view dominio) {

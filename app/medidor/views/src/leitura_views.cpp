@@ -115,7 +115,7 @@ QWidget* janelaView(const Janela& janela, std::int64_t agora, bool desatualizada
   col->addWidget(barra);
 
   if (janela.reinicia_em) {
-    auto* rein = rotulo(q(formato::reinicio(*janela.reinicia_em - agora)), Estilo::caption,
+    auto* rein = rotulo(q(formato::reinicio(subtrair_saturado(*janela.reinicia_em, agora))), Estilo::caption,
                         desatualizada ? apagado : secundaria(paleta));
     rein->setObjectName(QStringLiteral("reinicio"));
     col->addWidget(rein);
@@ -126,7 +126,7 @@ QWidget* janelaView(const Janela& janela, std::int64_t agora, bool desatualizada
     ritmo->setObjectName(QStringLiteral("ritmada"));
     col->addWidget(ritmo);
     if (const auto a = acaba_em_de(janela, agora)) {
-      auto* acaba = rotulo(q(formato::acaba_em(std::max<std::int64_t>(*a - agora, 0))), Estilo::caption, c);
+      auto* acaba = rotulo(q(formato::acaba_em(subtrair_saturado(*a, agora))), Estilo::caption, c);
       acaba->setObjectName(QStringLiteral("acaba"));
       col->addWidget(acaba);
     }

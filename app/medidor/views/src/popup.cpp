@@ -292,7 +292,7 @@ void Popup::reconstruirRodape() {
     std::int64_t ultimo = estado_.leituras().front().lido_em;
     for (const Leitura& l : estado_.leituras())
       ultimo = std::max(ultimo, l.lido_em);
-    const std::int64_t idade = estado_.agora() - ultimo;
+    const std::int64_t idade = subtrair_saturado(estado_.agora(), ultimo);
     idade_->setText(
         q(formato::lido(std::max<std::int64_t>(idade, 0)) + Textos::t(" · oficial", " · official")));
     if (idade > static_cast<std::int64_t>(estado_.intervaloMin()) * 180)

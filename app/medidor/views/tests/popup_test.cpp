@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <limits>
 
 #include "../src/partes.hpp"
 #include "apoio.hpp"
@@ -82,7 +83,9 @@ TEST_F(PopupTest, WindowEdgeCases) {
   Leitura l{C,
             {janela("5h", 130, kAgora - 10, 300),
              janela("semanal:Opus", -5, kAgora + 3600, 10080, Origem::estimado),
-             janela("mensal", 50, kAgora + 3600, 43200)},
+             janela("mensal", 50, kAgora + 3600, 43200),
+             // A log can carry any reset instant; the time left saturates.
+             janela("passado", 1, std::numeric_limits<std::int64_t>::min(), 300)},
             kAgora,
             EstadoLeitura::ok(),
             false};
@@ -97,6 +100,7 @@ TEST_F(PopupTest, WindowEdgeCases) {
   EXPECT_EQ(texto(vazia, "origem"), "estimado");
   // A window of a week or more whose id is not a weekly one gets no pace.
   EXPECT_EQ(texto(bloco("janela-mensal"), "ritmada"), "(none)");
+  EXPECT_EQ(texto(bloco("janela-passado"), "reinicio"), "janela nova");
 
   // The same reading without windows says so, in the secondary style.
   l.janelas.clear();

@@ -26,6 +26,11 @@ struct Comando {
 // The value of HOME; none when it is absent.
 std::optional<std::filesystem::path> pasta_home();
 
+// An XDG base folder: the variable `variavel` ("XDG_DATA_HOME") when it is an
+// absolute path, else the home folder joined with `padrao` (".local/share"),
+// relative when there is no home.
+std::filesystem::path pasta_xdg(const char* variavel, const char* padrao);
+
 // SHELL when set and valid UTF-8 (even if empty), else "/bin/zsh"; no arguments.
 Comando shell_padrao();
 
@@ -46,7 +51,9 @@ void ajustar_limites();
 
 // Blocks of at least this many bytes are mapped from the system on their own
 // and returned to it when freed, for the whole process and its lifetime
-// (glibc; elsewhere nothing changes). Called once a meter is made.
+// (glibc; elsewhere nothing changes). A choice for a whole process, so only
+// the programs make it, at start; a library has no business changing its
+// host's allocator.
 inline constexpr int kLimiarDeMapeamento = 128 * 1024;
 void fixar_limiar_de_mapeamento();
 

@@ -170,7 +170,8 @@ class Store {
  public:
   // Creates the parent folders and the file when missing, then brings the
   // schema up to date, repairs verbatim project paths and seeds defaults.
-  // No partially initialised Store is ever returned.
+  // No partially initialised Store is ever returned. An empty path is an
+  // error.
   static Resultado<Store> open(const std::string& caminho);
   // The same over SQLite's in-memory database; vanishes when dropped.
   static Resultado<Store> open_in_memory();
@@ -182,11 +183,14 @@ class Store {
   // Readings: one transaction (BEGIN IMMEDIATE) for the whole list.
   Resultado<Nada> uso_gravar(const std::vector<UsoLinha>& linhas);
   // The newest row of every (provedor, janela), ties to the row written last,
-  // ordered by provedor then janela.
+  // ordered by provedor then janela. Rows that do not map (another program's
+  // text in usado_pct, a negative duracao_min) are passed over, so the
+  // window's newest good row stands; the first one met in the process is
+  // reported on standard error.
   Resultado<std::vector<UsoLinha>> uso_ultimas();
   // One window's rows read at or after `desde`, oldest first; with `ultimos`
   // above 0, only that many of the newest (still oldest first), read
-  // without walking the rest.
+  // without walking the rest. Rows that do not map are passed over.
   Resultado<std::vector<PontoHistorico>> uso_historico(const std::string& provedor, const std::string& janela,
                                                        std::int64_t desde, std::size_t ultimos = 0);
   // Deletes readings with lido_em < corte; returns how many went.

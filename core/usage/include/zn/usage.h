@@ -108,7 +108,8 @@ typedef struct zn_resumo_ingestao {
 
 typedef struct zn_medidor zn_medidor;
 
-/* The meter. */
+/* The meter. An empty `db` is ZN_ERRO_ARGUMENTO: SQLite would take it for a
+ * private temporary database that keeps nothing. */
 ZN_API zn_status zn_medidor_novo(const char* db, const char* pasta_sonda, const zn_prefs* prefs,
                                  zn_medidor** saida);
 ZN_API void zn_medidor_liberar(zn_medidor* m);

@@ -47,7 +47,9 @@ std::vector<Aviso> alertas(const std::vector<Leitura>& leituras, const Prefs& pr
       continue;
     }
     for (const Janela& j : l.janelas) {
-      if (!j.reinicia_em) continue;
+      // A window whose reset is not ahead has ended: its figures belong to a
+      // period that is over (a log from days ago, a stored reading).
+      if (!j.reinicia_em || *j.reinicia_em <= agora) continue;
       const auto produzir = [&](std::string limite, std::optional<std::int64_t> acaba_em) {
         Aviso a{l.provedor, j.id, std::move(limite), j.reinicia_em, {}};
         if (ja_avisado(a, ja_avisados)) return;

@@ -150,7 +150,9 @@ extern "C" {
 
 zn_status zn_medidor_novo(const char* db, const char* pasta_sonda, const zn_prefs* prefs,
                           zn_medidor** saida) {
-  if (!db || !pasta_sonda || !saida) return ZN_ERRO_ARGUMENTO;
+  // An empty path would be SQLite's private temporary database, which keeps
+  // nothing.
+  if (!db || *db == '\0' || !pasta_sonda || !saida) return ZN_ERRO_ARGUMENTO;
   return protegido([&] {
     Prefs p;
     if (const zn_status s = prefs_de(prefs, p); s != ZN_OK) return s;

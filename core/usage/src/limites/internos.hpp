@@ -20,11 +20,6 @@ inline bool e_semanal(const Janela& j) noexcept {
 // the 64-bit range saturate and a value that is not a number gives 0.
 std::int64_t arredondar(double x) noexcept;
 
-// `a + b` and `a - b`, saturating at the ends of the 64-bit range instead of
-// overflowing (reset instants come from outside and may be anything).
-std::int64_t somar_saturado(std::int64_t a, std::int64_t b) noexcept;
-std::int64_t subtrair_saturado(std::int64_t a, std::int64_t b) noexcept;
-
 // The whole exhaustion phrase with its leading separator, for a duration
 // already formatted: " · nesse ritmo, acaba em {duracao}".
 std::string nesse_ritmo(std::string_view duracao);

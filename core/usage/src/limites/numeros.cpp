@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "internos.hpp"
+#include "zn/usage/limites.hpp"
 
 namespace zn {
 

@@ -52,6 +52,17 @@ bool comeca_com(std::string_view texto, std::string_view prefixo) {
   return texto.substr(0, prefixo.size()) == prefixo;
 }
 
+// Each provider once, where it was first named: a list such as
+// "codex,codex" must not read, show and alert a provider twice.
+Prefs sem_repetidos(Prefs prefs) {
+  std::vector<Provedor> unicos;
+  for (const Provedor p : prefs.provedores) {
+    if (std::find(unicos.begin(), unicos.end(), p) == unicos.end()) unicos.push_back(p);
+  }
+  prefs.provedores = std::move(unicos);
+  return prefs;
+}
+
 // The program a probe starts: where the provider's tool was found, else its
 // bare name for the process layer to resolve.
 plataforma::Comando ferramenta(Provedor p) {
@@ -76,7 +87,6 @@ struct Medidor::Impl {
   };
 
   fs::path pasta_sonda;
-  fs::path sessoes_codex;
   Raizes raizes;
   std::optional<std::string> erro_banco;
   Relogio agora;
@@ -128,14 +138,13 @@ std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string&
 std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string& pasta_sonda, Prefs prefs,
                                        Relogio agora) {
   plataforma::ajustar_limites();
-  plataforma::fixar_limiar_de_mapeamento();
 
   auto impl = std::make_unique<Impl>();
   impl->agora = std::move(agora);
   const fs::path caminho = expandir(db);
   impl->pasta_sonda = expandir(pasta_sonda);
 
-  impl->sessoes_codex = expandir("~/.codex/sessions");
+  // The Codex sessions folder serves both the rate limits and the tokens.
   impl->raizes = Raizes::padrao();
 
   std::error_code ec;
@@ -157,7 +166,7 @@ std::shared_ptr<Medidor> Medidor::novo(const std::string& db, const std::string&
   impl->sondas[Provedor::antigravity] = Sonda::nova_com_rotulo(
       Provedor::antigravity, ferramenta(Provedor::antigravity), impl->pasta_sonda, "antigravity");
 
-  impl->estado.prefs = std::move(prefs);
+  impl->estado.prefs = sem_repetidos(std::move(prefs));
   return std::shared_ptr<Medidor>(new Medidor(std::move(impl)));
 }
 
@@ -238,7 +247,7 @@ Lido Medidor::Impl::ler(Provedor p, std::int64_t agora_s) {
 }
 
 Lido Medidor::Impl::ler_codex(std::int64_t agora_s) {
-  LeituraCodex lido = ler_codex_com_plano(sessoes_codex, agora_s);
+  LeituraCodex lido = ler_codex_com_plano(raizes.codex, agora_s);
   if (lido.plano) {
     std::lock_guard lk(mu_estado);
     if (estado.banco) (void)estado.banco->uso_plano_salvar("codex", *lido.plano, agora_s);
@@ -344,7 +353,8 @@ std::map<Provedor, Armazenado> Medidor::Impl::reconstruir(std::int64_t agora_s) 
 
 std::optional<double> Medidor::Impl::estimar_se_velha(Provedor p, const std::string& janela,
                                                       std::int64_t lido_em, std::int64_t agora_s) {
-  if ((p != Provedor::claude && p != Provedor::codex) || agora_s - lido_em <= kIdadeEstimativa) {
+  if ((p != Provedor::claude && p != Provedor::codex) ||
+      subtrair_saturado(agora_s, lido_em) <= kIdadeEstimativa) {
     return std::nullopt;
   }
   return estimativa(*estado.banco, p, janela, agora_s);
@@ -362,7 +372,7 @@ std::vector<Leitura> Medidor::Impl::ultimas() {
     if (guardado != armazenado.end()) {
       const EstadoLeitura e = ultimo != estado.estados.end() ? ultimo->second : EstadoLeitura::ok();
       const std::int64_t lido_em = guardado->second.lido_em;
-      const bool atrasada = !e.e_ok() || agora_s - lido_em > limite;
+      const bool atrasada = !e.e_ok() || subtrair_saturado(agora_s, lido_em) > limite;
       leituras.push_back(Leitura{p, guardado->second.janelas, lido_em, e, atrasada});
     } else if (ultimo != estado.estados.end()) {
       leituras.push_back(Leitura{p, {}, agora_s, ultimo->second, !ultimo->second.e_ok()});
@@ -452,7 +462,7 @@ std::vector<Aviso> Medidor::avisos_novos() {
 void Medidor::definir_prefs(Prefs prefs) {
   {
     std::lock_guard lk(impl_->mu_estado);
-    impl_->estado.prefs = std::move(prefs);
+    impl_->estado.prefs = sem_repetidos(std::move(prefs));
   }
   // A tool installed since it was last looked for (into a folder off PATH,
   // such as ~/.local/bin) is found again before its mark is cleared.

@@ -1,8 +1,10 @@
 // The window report: what each provider's current 5-hour window has cost in
 // tokens and dollars, next to how much of the window it used.
 #include <algorithm>
+#include <limits>
 
 #include "internos.hpp"
+#include "zn/usage/limites.hpp"
 
 namespace zn {
 namespace {
@@ -55,7 +57,10 @@ Resultado<std::vector<JanelaTokens>> relatorio_janela(Store& banco, const std::v
     JanelaTokens jt;
     jt.provedor = l.provedor;
     jt.janela = *j;
-    jt.inicio = *j->reinicia_em - static_cast<std::int64_t>(j->duracao_min) * 60;
+    // A log can carry any reset instant: the start saturates, and stays
+    // where its milliseconds still fit.
+    jt.inicio = std::max(subtrair_saturado(*j->reinicia_em, static_cast<std::int64_t>(j->duracao_min) * 60),
+                         std::numeric_limits<std::int64_t>::min() / 1000);
     const auto desde_inicio = somar(banco, *fonte, jt.inicio, agora, *precos);
     if (!desde_inicio) return desde_inicio.erro();
     const LinhaRelatorio janela = desde_inicio->linha("", std::nullopt);

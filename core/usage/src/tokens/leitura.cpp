@@ -1,6 +1,7 @@
 #include "leitura.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,15 +18,22 @@ Erro erro_do_sistema(int codigo) {
 }  // namespace
 
 Resultado<Descritor> Descritor::abrir(const std::string& caminho) {
+  // O_NONBLOCK so that a FIFO named like a log cannot hold the run in open();
+  // anything but a regular file (a FIFO, a link to /dev/zero that would never
+  // end) is refused below. Reads of a regular file ignore the flag.
   int fd;
   do {
-    fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return erro_do_sistema(errno);
+  Descritor arquivo(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return erro_do_sistema(errno);
+  if (!S_ISREG(st.st_mode)) return Erro{"não é um arquivo regular", {}, EINVAL};
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-  return Descritor(fd);
+  return arquivo;
 }
 
 Descritor::~Descritor() {

@@ -63,6 +63,21 @@ struct Listagem {
 
 }  // namespace
 
+std::vector<std::filesystem::path> sem_pastas_repetidas(const std::vector<std::filesystem::path>& raizes) {
+  std::vector<Identidade> vistas;
+  std::vector<std::filesystem::path> r;
+  for (const auto& raiz : raizes) {
+    struct stat st {};
+    if (::stat(raiz.c_str(), &st) == 0) {
+      const Identidade id{st.st_dev, st.st_ino};
+      if (std::find(vistas.begin(), vistas.end(), id) != vistas.end()) continue;
+      vistas.push_back(id);
+    }
+    r.push_back(raiz);
+  }
+  return r;
+}
+
 std::vector<Listado> listar_arquivos(const std::filesystem::path& raiz,
                                      const std::function<bool(std::string_view)>& filtro) {
   Listagem l{filtro, {}, {}};

@@ -30,4 +30,10 @@ struct Listado {
 std::vector<Listado> listar_arquivos(const std::filesystem::path& raiz,
                                      const std::function<bool(std::string_view)>& filtro);
 
+// `raizes` with every folder once, in order: a path that reaches a folder
+// already named (~/.config/claude is often a link to ~/.claude) is dropped,
+// so no log is read twice under another key and the first path keeps its
+// files' keys. Paths that do not exist are kept; listing them adds nothing.
+std::vector<std::filesystem::path> sem_pastas_repetidas(const std::vector<std::filesystem::path>& raizes);
+
 }  // namespace zn::tokens

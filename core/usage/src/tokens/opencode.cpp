@@ -11,10 +11,14 @@ namespace {
 
 constexpr int kEsperaMs = 2000;
 
+// json_extract fails the whole query on one message whose data is not JSON,
+// so such a message is passed over first; CASE makes sure json_valid is
+// asked before json_extract is. Data that is not text stays an error (below).
 constexpr const char* kConsulta =
     "SELECT m.id, m.data, s.directory FROM message m LEFT JOIN session s ON s.id = m.session_id "
-    "WHERE json_extract(m.data, '$.role') = 'assistant' "
-    "AND CAST(json_extract(m.data, '$.time.created') AS INTEGER) > ?1";
+    "WHERE CASE WHEN typeof(m.data) = 'text' AND NOT json_valid(m.data) THEN 0 "
+    "ELSE json_extract(m.data, '$.role') = 'assistant' "
+    "AND CAST(json_extract(m.data, '$.time.created') AS INTEGER) > ?1 END";
 
 struct Fechar {
   void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }

@@ -299,11 +299,6 @@ void ingerir_opencode(Store& banco, const fs::path& caminho, ResumoIngestao& r) 
 
 }  // namespace
 
-Raizes Raizes::padrao() {
-  const fs::path home = plataforma::pasta_home().value_or(fs::path());
-  return {home / ".claude/projects", home / ".codex/sessions", home / ".local/share/opencode/opencode.db"};
-}
-
 ResumoIngestao ingerir(Store& banco, const Raizes& raizes) {
   return ingerir(banco, raizes, Progresso());
 }
@@ -316,7 +311,8 @@ ResumoIngestao ingerir(Store& banco, const Raizes& raizes, const Progresso& prog
       fontes.push_back({std::move(l.caminho), tipo, std::move(chave), std::move(l.estado)});
     }
   };
-  listar(raizes.claude, log_claude, TipoLog::claude);
+  for (const fs::path& raiz : sem_pastas_repetidas(raizes.claude))
+    listar(raiz, log_claude, TipoLog::claude);
   listar(raizes.codex, log_codex, TipoLog::codex);
 
   ResumoIngestao r;

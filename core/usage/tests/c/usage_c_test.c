@@ -89,6 +89,8 @@ int main(void) {
   const uint8_t so_codex[] = {2};
   prefs.provedores = so_codex;
   prefs.n_provedores = 1;
+  /* An empty path would keep nothing: refused. */
+  CHECK(zn_medidor_novo("", home, &prefs, &m) == ZN_ERRO_ARGUMENTO && m == NULL);
   CHECK(zn_medidor_novo(db, home, &prefs, &m) == ZN_OK && m != NULL);
 
   texto = (char*)"x";

@@ -13,9 +13,9 @@ namespace zn {
 
 // The alerts due for `leituras` at `agora` that are not among `ja_avisados`,
 // with their texts in the current language. Only current `ok` readings of
-// providers in `prefs.provedores` alert, and only windows with a reset
-// instant: "5h-95" on the "5h" window; "95" (else "80") and "ritmada" on
-// weekly windows; an absent threshold switches its kind off. An alert is
+// providers in `prefs.provedores` alert, and only windows whose reset
+// instant is after `agora`: "5h-95" on the "5h" window; "95" (else "80")
+// and "ritmada" on weekly windows; an absent threshold switches its kind off. An alert is
 // already sent when one in `ja_avisados` has the same provider, window and
 // kind, and reset instants both absent or less than 30 minutes apart. Pure.
 std::vector<Aviso> alertas(const std::vector<Leitura>& leituras, const Prefs& prefs,

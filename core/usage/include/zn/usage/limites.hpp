@@ -38,6 +38,12 @@ std::string acaba_em_texto(std::int64_t segundos);
 // as 0.
 std::string formatar_duracao(std::int64_t segundos);
 
+// `a + b` and `a - b`, saturating at the ends of the 64-bit range instead of
+// overflowing. Instants come from outside (a log can carry any reset time),
+// so every time left or time since is taken with these.
+std::int64_t somar_saturado(std::int64_t a, std::int64_t b) noexcept;
+std::int64_t subtrair_saturado(std::int64_t a, std::int64_t b) noexcept;
+
 // The label to show for a window: the session and 7-day labels for "5h" and
 // "semanal", "{grupo} (7 dias)" / "{grupo} (7 days)" for "semanal:" windows,
 // otherwise the reader's own label.

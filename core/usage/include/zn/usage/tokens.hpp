@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "zn/usage/tipos.hpp"
 
@@ -13,10 +14,15 @@ namespace zn {
 class Store;
 
 struct Raizes {
-  std::filesystem::path claude;    // ~/.claude/projects
-  std::filesystem::path codex;     // ~/.codex/sessions
-  std::filesystem::path opencode;  // ~/.local/share/opencode/opencode.db
+  std::vector<std::filesystem::path> claude;  // projects folders, listed in this order
+  std::filesystem::path codex;                // sessions folder
+  std::filesystem::path opencode;             // database file
 
+  // Where the tools themselves keep them: "projects" under each folder of
+  // CLAUDE_CONFIG_DIR (several separated by commas), else under both
+  // ~/.claude and ~/.config/claude; "sessions" under CODEX_HOME, else under
+  // ~/.codex; "opencode/opencode.db" under XDG_DATA_HOME (when absolute),
+  // else under ~/.local/share. Empty variables count as unset.
   static Raizes padrao();
   bool operator==(const Raizes&) const = default;
 };
