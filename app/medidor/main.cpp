@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "zn/ajustes/caminhos.hpp"
 #include "zn/shell/estado.hpp"
+#include "zn/shell/instancia.hpp"
 #include "zn/shell/notificacoes.hpp"
 #include "zn/views/bandeja.hpp"
 #include "zn/views/popup.hpp"
@@ -34,6 +37,22 @@ void semBandeja(views::Popup& popup) {
   });
 }
 
+// Brings the popup up for a second start of the meter: next to the icon
+// when there is a tray, else as the window it has become.
+void mostrarPopup(views::Popup& popup, views::Bandeja& bandeja) {
+  std::fputs("VarnelMedidor: outro início do medidor pediu o popup\n", stderr);
+  if (popup.isVisible()) {
+    popup.raise();
+    popup.activateWindow();
+  } else if (popup.windowFlags().testFlag(Qt::Popup)) {
+    popup.alternar(bandeja.tray().geometry());
+  } else {
+    popup.show();
+    popup.raise();
+    popup.activateWindow();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +61,20 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Varnel Medidor"));
   QApplication::setDesktopFileName(QStringLiteral("com.varnel.medidor"));
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // A meter already running shows its popup instead; this start ends there,
+  // before any provider tool is started.
+  std::optional<shell::Instancia> instancia;
+  if (const QString pasta = shell::Instancia::pastaPadrao(); !pasta.isEmpty()) {
+    instancia.emplace(pasta);
+    if (!instancia->primeira()) {
+      const bool atendeu = instancia->chamarPrimeira(std::chrono::seconds(3));
+      std::fputs(atendeu ? "VarnelMedidor: o medidor já está aberto: popup mostrado\n"
+                         : "VarnelMedidor: o medidor já está aberto, mas não respondeu\n",
+                 stderr);
+      return atendeu ? 0 : 1;
+    }
+  }
 
   // Declared first so that it outlives the views: posting may block for
   // long, so it runs on a thread of its own and the views never wait for it.
@@ -66,6 +99,10 @@ int main(int argc, char** argv) {
   QObject::connect(&bandeja, &views::Bandeja::popupPedido, &popup, &views::Popup::alternar);
   QObject::connect(&bandeja, &views::Bandeja::preferenciasPedidas, &app, abrirPreferencias);
   QObject::connect(&popup, &views::Popup::preferenciasPedidas, &app, abrirPreferencias);
+  if (instancia) {
+    QObject::connect(&*instancia, &shell::Instancia::chamada, &popup,
+                     [&popup, &bandeja] { mostrarPopup(popup, bandeja); });
+  }
 
   bandeja.mostrar();
   if (!QSystemTrayIcon::isSystemTrayAvailable()) semBandeja(popup);

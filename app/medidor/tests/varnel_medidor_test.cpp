@@ -54,15 +54,25 @@ class VarnelMedidorTest : public ::testing::Test {
   }
 
   void iniciar() {
+    pid = lancar(erros);
+    ASSERT_GT(pid, 0);
+  }
+
+  // Starts the meter with its standard error in `saida`; its runtime folder
+  // is the test's own, so tests running at once never see each other.
+  pid_t lancar(const fs::path& saida) {
+    fs::create_directories(pasta / "run");
+    fs::permissions(pasta / "run", fs::perms::owner_all);
     std::vector<std::string> env{"HOME=" + pasta.caminho().string(),
                                  "XDG_DATA_HOME=" + dados.string(),
                                  "XDG_CONFIG_HOME=" + (pasta / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (pasta / "run").string(),
                                  "PATH=" + (pasta / "bin").string(),
                                  "LANG=C.UTF-8",
                                  "QT_QPA_PLATFORM=offscreen"};
-    pid = ::fork();
-    if (pid == 0) {
-      const int fe = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+      const int fe = ::open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(fe, 2);
       std::vector<char*> envp;
       for (auto& e : env)
@@ -72,7 +82,18 @@ class VarnelMedidorTest : public ::testing::Test {
       ::execve(VARNEL_MEDIDOR_BIN, argv, envp.data());
       ::_exit(127);
     }
-    ASSERT_GT(pid, 0);
+    return filho;
+  }
+
+  // The exit status of `filho` once it ends within ten seconds, else -1.
+  static int status_de(pid_t filho) {
+    int status = 0;
+    if (!esperar([&] { return ::waitpid(filho, &status, WNOHANG) == filho; }, 10s)) {
+      ::kill(filho, SIGKILL);
+      ::waitpid(filho, nullptr, 0);
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   // Sends SIGTERM and returns the exit status, or -1 when it did not exit
@@ -133,13 +154,51 @@ TEST_F(VarnelMedidorTest, SigtermStopsAProbesTool) {
   ajustes(R"({"provedores": ["claude"]})");
 
   iniciar();
-  ASSERT_TRUE(esperar([&] { return !teste::ler_arquivo(marca).empty(); }, 10s)) << "the probe never started the tool";
+  ASSERT_TRUE(esperar([&] { return !teste::ler_arquivo(marca).empty(); }, 10s))
+      << "the probe never started the tool";
   const pid_t ferramenta = std::stoi(teste::ler_arquivo(marca));
   EXPECT_EQ(terminar(), 0);
   if (!esperar([&] { return terminado(ferramenta); }, 5s)) {
     ::kill(ferramenta, SIGKILL);
     ADD_FAILURE() << "the tool " << ferramenta << " still ran";
   }
+}
+
+TEST_F(VarnelMedidorTest, ASecondStartShowsTheRunningMetersPopupAndEnds) {
+  ajustes(R"({"provedores": ["codex"]})");
+  const std::string pedido = "VarnelMedidor: outro início do medidor pediu o popup\n";
+  const fs::path socket = pasta / "run/com.varnel.medidor.sock";
+  iniciar();
+  ASSERT_TRUE(esperar([&] { return fs::exists(socket); }, 10s)) << teste::ler_arquivo(erros);
+
+  const fs::path erros2 = pasta / "stderr2";
+  EXPECT_EQ(status_de(lancar(erros2)), 0);
+  EXPECT_NE(teste::ler_arquivo(erros2).find("o medidor já está aberto: popup mostrado"), std::string::npos)
+      << teste::ler_arquivo(erros2);
+  EXPECT_TRUE(esperar([&] { return teste::ler_arquivo(erros).find(pedido) != std::string::npos; }, 5s))
+      << teste::ler_arquivo(erros);
+
+  // A meter that was killed leaves its lock and socket behind: the next
+  // start takes them over and is the one meter, which a later start reaches.
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  struct stat antes {};
+  ASSERT_EQ(::stat(socket.c_str(), &antes), 0);
+  const fs::path erros3 = pasta / "stderr3";
+  pid = lancar(erros3);
+  const bool novo = esperar(
+      [&] {
+        struct stat agora {};
+        return ::stat(socket.c_str(), &agora) == 0 && agora.st_ino != antes.st_ino;
+      },
+      10s);
+  ASSERT_TRUE(novo) << "the socket left behind was not replaced: " << teste::ler_arquivo(erros3);
+  const fs::path erros4 = pasta / "stderr4";
+  EXPECT_EQ(status_de(lancar(erros4)), 0) << teste::ler_arquivo(erros4);
+  EXPECT_TRUE(esperar([&] { return teste::ler_arquivo(erros3).find(pedido) != std::string::npos; }, 5s))
+      << teste::ler_arquivo(erros3);
+  EXPECT_EQ(teste::ler_arquivo(erros3).find("já está aberto"), std::string::npos);
+  EXPECT_EQ(terminar(), 0);
 }
 
 }  // namespace
