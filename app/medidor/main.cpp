@@ -26,9 +26,9 @@ using namespace zn;
 // Without a tray to live in, the popup becomes an ordinary window, and
 // closing it ends the meter. A tray that starts a little after the meter
 // (both started at login) is waited for.
-void semBandeja(views::Popup& popup) {
-  QTimer::singleShot(5000, &popup, [&popup] {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+void semBandeja(views::Popup& popup, const views::Bandeja& bandeja) {
+  QTimer::singleShot(5000, &popup, [&popup, &bandeja] {
+    if (bandeja.sni() || QSystemTrayIcon::isSystemTrayAvailable()) return;
     std::fputs("VarnelMedidor: sem área de notificação: o medidor abre numa janela\n", stderr);
     QApplication::setQuitOnLastWindowClosed(true);
     popup.setWindowFlags(Qt::Window);
@@ -105,6 +105,6 @@ int main(int argc, char** argv) {
   }
 
   bandeja.mostrar();
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) semBandeja(popup);
+  if (!bandeja.sni() && !QSystemTrayIcon::isSystemTrayAvailable()) semBandeja(popup, bandeja);
   return QApplication::exec();
 }

@@ -26,9 +26,29 @@ Bandeja::Bandeja(shell::Estado& estado, QObject* parent) : QObject(parent), esta
   connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason motivo) {
     if (motivo == QSystemTrayIcon::Trigger) emit popupPedido(tray_.geometry());
   });
+  connect(&sni_, &ItemSni::ativado, this,
+          [this](const QPoint& ponto) { emit popupPedido(QRect(ponto, QSize(1, 1))); });
+  connect(&sni_, &ItemSni::menuPedido, this, [this](const QPoint& ponto) { menu_.popup(ponto); });
+  connect(&sni_, &ItemSni::watcherMudou, this, [this](bool presente) {
+    if (presente) tentarSni();
+  });
   connect(&estado_, &shell::Estado::iconeChanged, this, &Bandeja::redesenhar);
   // The band colours depend on the palette: redraw when it changes.
   qApp->installEventFilter(this);
+  redesenhar();
+}
+
+void Bandeja::mostrar() {
+  tentarSni();
+  if (usaSni_) return;
+  tray_.show();
+  alargar();
+}
+
+void Bandeja::tentarSni() {
+  if (!sni_.hospedeiroPresente() || !sni_.registrar()) return;
+  usaSni_ = true;
+  tray_.hide();
   redesenhar();
 }
 
@@ -58,6 +78,11 @@ void Bandeja::redesenhar() {
   tray_.setIcon(QIcon(QPixmap::fromImage(atual_.imagem)));
   tray_.setToolTip(atual_.descricao);
   alargar();
+  if (usaSni_) {
+    const Icone& icone = estado_.icone();
+    sni_.mostrar(quadradosDoIcone(icone, QApplication::palette()),
+                 icone.texto ? QString::fromStdString(*icone.texto) : QString(), atual_.descricao);
+  }
 }
 
 }  // namespace zn::views

@@ -1,0 +1,98 @@
+"""Stand-in StatusNotifierItem watcher and host, for tests.
+
+Usage: hospedeiro_falso.py REGISTRO PRONTO [--limite SEGUNDOS]
+
+Owns org.kde.StatusNotifierWatcher on the session bus, says a host is
+registered, and accepts RegisterStatusNotifierItem. Whenever an item
+registers or signals a change (NewIcon, NewToolTip, NewTitle,
+XAyatanaNewLabel) all its org.kde.StatusNotifierItem properties are read and
+appended to REGISTRO as one JSON line: the texts as they are, each icon
+image as its width, height and the rows that hold ink (alpha above half).
+PRONTO is created once the name is owned. Quits by itself after --limite
+seconds (default 60).
+"""
+
+import argparse
+import json
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+
+
+def imagem(w, h, dados):
+    dados = bytes(dados)
+    linhas = [y for y in range(h) if any(dados[(y * w + x) * 4] > 128 for x in range(w))]
+    return {"largura": int(w), "altura": int(h), "linhas_com_tinta": len(linhas)}
+
+
+class Watcher(dbus.service.Object):
+    def __init__(self, bus, registro):
+        super().__init__(bus, "/StatusNotifierWatcher")
+        self.bus = bus
+        self.registro = registro
+        self.itens = []
+
+    def ler(self, servico):
+        o = self.bus.get_object(servico, "/StatusNotifierItem")
+        p = o.GetAll(ITEM, dbus_interface="org.freedesktop.DBus.Properties")
+        linha = {k: str(v) for k, v in p.items() if isinstance(v, (dbus.String, str))}
+        linha["IconPixmap"] = [imagem(w, h, d) for w, h, d in p.get("IconPixmap", [])]
+        dica = p.get("ToolTip")
+        if dica is not None:
+            linha["ToolTip"] = [str(dica[2]), str(dica[3])]
+        with open(self.registro, "a", encoding="utf-8") as f:
+            f.write(json.dumps(linha, ensure_ascii=False) + "\n")
+
+    @dbus.service.method(WATCHER, in_signature="s", out_signature="", sender_keyword="remetente")
+    def RegisterStatusNotifierItem(self, servico, remetente=None):
+        servico = str(servico)
+        if servico.startswith("/"):
+            servico = str(remetente)
+        self.itens.append(servico)
+        for sinal in ("NewIcon", "NewToolTip", "NewTitle", "XAyatanaNewLabel"):
+            self.bus.add_signal_receiver(
+                lambda *a, s=servico: self.ler(s), signal_name=sinal, dbus_interface=ITEM, sender_keyword=None
+            )
+        GLib.idle_add(lambda: self.ler(servico) and False)
+
+    @dbus.service.method(WATCHER, in_signature="s", out_signature="")
+    def RegisterStatusNotifierHost(self, servico):
+        pass
+
+    @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss", out_signature="v")
+    def Get(self, interface, nome):
+        return self.GetAll(interface)[str(nome)]
+
+    @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return {
+            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "RegisteredStatusNotifierItems": dbus.Array(self.itens, signature="s"),
+            "ProtocolVersion": dbus.Int32(0),
+        }
+
+
+def main():
+    args = argparse.ArgumentParser()
+    args.add_argument("registro")
+    args.add_argument("pronto")
+    args.add_argument("--limite", type=int, default=60)
+    a = args.parse_args()
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    watcher = Watcher(bus, a.registro)
+    nome = dbus.service.BusName(WATCHER, bus)
+    open(a.pronto, "w").close()
+    laco = GLib.MainLoop()
+    GLib.timeout_add_seconds(a.limite, laco.quit)
+    laco.run()
+    del nome, watcher
+
+
+if __name__ == "__main__":
+    main()
