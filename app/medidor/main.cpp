@@ -23,16 +23,14 @@ namespace {
 
 using namespace zn;
 
-// Without a tray to live in, the popup becomes an ordinary window, and
-// closing it ends the meter. A tray that starts a little after the meter
-// (both started at login) is waited for.
+// Without a tray to live in, the popup becomes an ordinary window. A tray
+// that starts a little after the meter (both started at login) is waited
+// for; one that starts later still takes the popup back (Bandeja tells).
 void semBandeja(views::Popup& popup, const views::Bandeja& bandeja) {
   QTimer::singleShot(5000, &popup, [&popup, &bandeja] {
     if (bandeja.sni() || QSystemTrayIcon::isSystemTrayAvailable()) return;
     std::fputs("VarnelMedidor: sem área de notificação: o medidor abre numa janela\n", stderr);
-    QApplication::setQuitOnLastWindowClosed(true);
-    popup.setWindowFlags(Qt::Window);
-    popup.setWindowTitle(QStringLiteral("Varnel Medidor"));
+    popup.usarComoJanela(true);
     popup.show();
   });
 }
@@ -44,7 +42,7 @@ void mostrarPopup(views::Popup& popup, views::Bandeja& bandeja) {
   if (popup.isVisible()) {
     popup.raise();
     popup.activateWindow();
-  } else if (popup.windowFlags().testFlag(Qt::Popup)) {
+  } else if (!popup.comoJanela()) {
     popup.alternar(bandeja.tray().geometry());
   } else {
     popup.show();
@@ -99,6 +97,12 @@ int main(int argc, char** argv) {
   QObject::connect(&bandeja, &views::Bandeja::popupPedido, &popup, &views::Popup::alternar);
   QObject::connect(&bandeja, &views::Bandeja::preferenciasPedidas, &app, abrirPreferencias);
   QObject::connect(&popup, &views::Popup::preferenciasPedidas, &app, abrirPreferencias);
+  QObject::connect(&popup, &views::Popup::sairPedido, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  QObject::connect(&bandeja, &views::Bandeja::bandejaApareceu, &popup, [&popup] {
+    if (!popup.comoJanela()) return;
+    std::fputs("VarnelMedidor: área de notificação encontrada: o medidor volta ao ícone\n", stderr);
+    popup.usarComoJanela(false);
+  });
   if (instancia) {
     QObject::connect(&*instancia, &shell::Instancia::chamada, &popup,
                      [&popup, &bandeja] { mostrarPopup(popup, bandeja); });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -50,10 +51,20 @@ void Bandeja::tentarSni() {
   usaSni_ = true;
   tray_.hide();
   redesenhar();
+  emit bandejaApareceu();
 }
 
 bool Bandeja::eventFilter(QObject* objeto, QEvent* evento) {
   if (objeto == qApp && evento->type() == QEvent::ApplicationPaletteChange) redesenhar();
+  // Qt makes a new window for the icon whenever an XEmbed tray takes it (a
+  // tray that starts late or restarts), and the tray sizes it as a square:
+  // it is widened and redrawn at once, not at the next refresh.
+  if (evento->type() == QEvent::Show && objeto->objectName() == QLatin1String("QSystemTrayIconSys")) {
+    QTimer::singleShot(0, this, [this] {
+      redesenhar();
+      emit bandejaApareceu();
+    });
+  }
   return QObject::eventFilter(objeto, evento);
 }
 

@@ -162,6 +162,13 @@ ItemSni::ItemSni(QDBusConnection barramento, QObject* parent)
     registrado_ = false;
     emit watcherMudou(false);
   });
+  // D-Bus signals can only be connected by the slot's name.
+  barramento_.connect(QString(), QString::fromLatin1(kCaminhoWatcher), QString::fromLatin1(kWatcher),
+                      QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistrado()));
+}
+
+void ItemSni::hostRegistrado() {
+  if (!registrado_) emit watcherMudou(true);
 }
 
 ItemSni::~ItemSni() {

@@ -1,12 +1,15 @@
 #include "zn/views/popup.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
@@ -57,6 +60,23 @@ void esvaziar(QLayout* layout) {
     if (QLayout* filho = item->layout()) esvaziar(filho);
     delete item;
   }
+}
+
+// Closing the only window of a meter without a tray: quit, or keep running.
+bool perguntarSeSai(QWidget* janela) {
+  QMessageBox caixa(
+      QMessageBox::Question, QStringLiteral("Varnel Medidor"),
+      q(Textos::t("Sem área de notificação, o medidor aparece só nesta janela. Sair do medidor?",
+                  "There is no tray, so the meter shows only in this window. Quit the meter?")),
+      QMessageBox::NoButton, janela);
+  caixa.setInformativeText(
+      q(Textos::t("Se continuar aberto, abra o Varnel Medidor de novo para ver esta janela.",
+                  "If it keeps running, start Varnel Medidor again to see this window.")));
+  QPushButton* sair =
+      caixa.addButton(q(Textos::t("Sair do medidor", "Quit the meter")), QMessageBox::AcceptRole);
+  caixa.addButton(q(Textos::t("Continuar aberto", "Keep running")), QMessageBox::RejectRole);
+  caixa.exec();
+  return caixa.clickedButton() == sair;
 }
 
 }  // namespace
@@ -290,6 +310,21 @@ void Popup::showEvent(QShowEvent* e) {
 void Popup::hideEvent(QHideEvent* e) {
   fechadoHa_.start();
   QWidget::hideEvent(e);
+}
+
+void Popup::usarComoJanela(bool janela) {
+  if (janela == comoJanela_) return;
+  comoJanela_ = janela;
+  hide();
+  setWindowFlags(janela ? Qt::Window : Qt::Popup | Qt::FramelessWindowHint);
+  setWindowTitle(QStringLiteral("Varnel Medidor"));
+}
+
+void Popup::closeEvent(QCloseEvent* e) {
+  QWidget::closeEvent(e);
+  if (!comoJanela_) return;
+  const bool sai = perguntarSair ? perguntarSair() : perguntarSeSai(this);
+  if (sai) emit sairPedido();
 }
 
 void Popup::changeEvent(QEvent* e) {

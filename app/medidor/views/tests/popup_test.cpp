@@ -286,3 +286,44 @@ TEST_F(PopupTest, ANotificationThatNeverReturnsDoesNotHoldThePopup) {
 
 }  // namespace
 }  // namespace zn::views
+
+namespace zn::views {
+namespace {
+
+TEST_F(PopupTest, WithoutATrayClosingTheWindowAsksWhetherToQuitAndATrayTakesThePopupBack) {
+  abrir({codexOk()});
+  popup->usarComoJanela(true);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_FALSE(popup->windowFlags().testFlag(Qt::Popup));
+  EXPECT_EQ(popup->windowTitle().toStdString(), "Varnel Medidor");
+  int pedidos = 0;
+  QObject::connect(popup.get(), &Popup::sairPedido, [&] { ++pedidos; });
+  for (const bool sai : {false, true}) {
+    int perguntas = 0;
+    popup->perguntarSair = [&] {
+      ++perguntas;
+      return sai;
+    };
+    popup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+    popup->close();
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(pedidos, sai ? 1 : 0) << "keeping it running asks for nothing more";
+  }
+
+  // A tray appeared: the popup of the icon again, which closes without asking.
+  popup->usarComoJanela(false);
+  EXPECT_TRUE(popup->windowFlags().testFlag(Qt::Popup));
+  popup->perguntarSair = [] {
+    ADD_FAILURE() << "asked with a tray";
+    return true;
+  };
+  popup->abrirEm({0, 0});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+  popup->close();
+  EXPECT_EQ(pedidos, 1);
+}
+
+}  // namespace
+}  // namespace zn::views

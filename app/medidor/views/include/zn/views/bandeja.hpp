@@ -42,6 +42,9 @@ class Bandeja : public QObject {
   // the tray does not tell.
   void popupPedido(const QRect& icone);
   void preferenciasPedidas();
+  // A tray took the icon: one that started after the meter, or came back
+  // after a restart.
+  void bandejaApareceu();
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;

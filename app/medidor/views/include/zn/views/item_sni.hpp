@@ -47,6 +47,11 @@ class ItemSni : public QObject {
   // A watcher appeared on the bus (a panel started or restarted) or left it.
   void watcherMudou(bool presente);
 
+ private slots:
+  // The watcher's StatusNotifierHostRegistered signal (a host that starts
+  // after its watcher, or with it).
+  void hostRegistrado();
+
  private:
   friend class AdaptadorSni;
 
