@@ -1,13 +1,16 @@
 // Runs the real varnel-medidor binary in a temporary home.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "../../../core/usage/tests/apoio/ambiente.hpp"
@@ -22,6 +25,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using VarnelMedidorTest = teste::MedidorEmProcesso;
+
+// Something accepts connections on the local socket at `caminho` (a socket
+// file left by a process that died refuses them).
+bool escutando(const fs::path& caminho) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un endereco{};
+  endereco.sun_family = AF_UNIX;
+  std::snprintf(endereco.sun_path, sizeof endereco.sun_path, "%s", caminho.c_str());
+  const bool ligou = ::connect(fd, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) == 0;
+  ::close(fd);
+  return ligou;
+}
 using teste::esperar;
 using teste::terminado;
 
@@ -95,16 +110,10 @@ TEST_F(VarnelMedidorTest, ASecondStartShowsTheRunningMetersPopupAndEnds) {
   // start takes them over and is the one meter, which a later start reaches.
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
-  struct stat antes {};
-  ASSERT_EQ(::stat(socket.c_str(), &antes), 0);
+  ASSERT_FALSE(escutando(socket));
   const fs::path erros3 = pasta / "stderr3";
   pid = lancar(erros3);
-  const bool novo = esperar(
-      [&] {
-        struct stat agora {};
-        return ::stat(socket.c_str(), &agora) == 0 && agora.st_ino != antes.st_ino;
-      },
-      10s);
+  const bool novo = esperar([&] { return escutando(socket); }, 10s);
   ASSERT_TRUE(novo) << "the socket left behind was not replaced: " << teste::ler_arquivo(erros3);
   const fs::path erros4 = pasta / "stderr4";
   EXPECT_EQ(status_de(lancar(erros4)), 0) << teste::ler_arquivo(erros4);
