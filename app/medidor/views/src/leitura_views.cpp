@@ -79,8 +79,9 @@ QWidget* janelaView(const Janela& janela, std::int64_t agora, bool desatualizada
   auto* col = coluna(bloco, 4);
   const auto r = ritmada_de(janela, agora);
   const Faixa f = faixa_de(r);
-  const QColor c = resolver(Cores::daFaixa(f, desatualizada), paleta);
-  const QColor apagado = resolver(Cores::apagado, paleta);
+  const QColor corBarra = resolver(Cores::daFaixa(f, desatualizada), paleta);
+  const QColor c = paraTexto(corBarra, paleta);
+  const QColor apagado = paraTexto(resolver(Cores::apagado, paleta), paleta);
   // An outdated block is greyed as a whole.
   const QColor primaria = desatualizada ? apagado : QColor();
 
@@ -110,7 +111,7 @@ QWidget* janelaView(const Janela& janela, std::int64_t agora, bool desatualizada
   topo->addWidget(pct);
   col->addLayout(topo);
 
-  auto* barra = new Barra(janela.usado_pct, c);
+  auto* barra = new Barra(janela.usado_pct, corBarra);
   barra->setObjectName(QStringLiteral("barra"));
   col->addWidget(barra);
 

@@ -191,8 +191,8 @@ void Popup::reconstruirBanner() {
   banner_->setText(q(Textos::t(
       "Não consegui abrir o banco do Varnel: " + *erro + ". O medidor funciona, mas não guarda histórico.",
       "Couldn't open the Varnel database: " + *erro + ". The meter works, but keeps no history.")));
-  const QColor ambar = resolver(Cores::ambar, palette());
-  const QColor fundo = comOpacidade(ambar, 0.12);
+  const QColor fundo = comOpacidade(resolver(Cores::ambar, palette()), 0.12);
+  const QColor ambar = paraTexto(resolver(Cores::ambar, palette()), palette());
   banner_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); "
                                         "border-radius: 6px; padding: 8px; }")
                              .arg(ambar.name())
@@ -262,7 +262,7 @@ void Popup::reconstruirRodape() {
     idade_->setText(
         q(formato::lido(std::max<std::int64_t>(idade, 0)) + Textos::t(" · oficial", " · official")));
     if (idade > static_cast<std::int64_t>(estado_.intervaloMin()) * 180)
-      cor = resolver(Cores::apagado, paleta);
+      cor = paraTexto(resolver(Cores::apagado, paleta), paleta);
   }
   QPalette p = idade_->palette();
   p.setColor(QPalette::WindowText, cor);

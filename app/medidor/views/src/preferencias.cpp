@@ -253,7 +253,7 @@ void Preferencias::mudarLogin(bool ligado) {
   if (!erroLogin_) return;
   erroRotulo_->setText(q(*erroLogin_));
   QPalette p = erroRotulo_->palette();
-  p.setColor(QPalette::WindowText, resolver(shell::Cores::vermelho, palette()));
+  p.setColor(QPalette::WindowText, paraTexto(resolver(shell::Cores::vermelho, palette()), palette()));
   erroRotulo_->setPalette(p);
 }
 

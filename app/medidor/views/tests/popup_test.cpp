@@ -115,7 +115,8 @@ TEST_F(PopupTest, AnOutdatedReadingIsGreyedAndSaysSo) {
   EXPECT_EQ(sem->findChild<Selo*>("selo"), nullptr);
   EXPECT_EQ(texto(sem, "desatualizada"), "desatualizada");
   EXPECT_TRUE(parecidas(sem->findChild<Barra*>("barra")->cor(), clara(Cores::apagado)));
-  EXPECT_TRUE(parecidas(corDoTexto(sem, "pct"), clara(Cores::apagado)));
+  // The text is the same grey, darkened to be readable in small print.
+  EXPECT_TRUE(parecidas(corDoTexto(sem, "pct"), paraTexto(clara(Cores::apagado), popup->palette())));
 
   estado->setAba(Aba::todos);
   const QWidget* cartao = bloco("resumo-codex");
@@ -212,7 +213,8 @@ TEST_F(PopupTest, FooterAgeTurnsGreyAfterThreeRefreshPeriodsAndRefreshCannotBePr
   nucleo->responder({l});
   estado->atualizar();
   ASSERT_TRUE(esperar([&] { return !estado->lendo(); }));
-  EXPECT_TRUE(parecidas(corDoTexto(popup.get(), "idade"), clara(Cores::apagado)));
+  EXPECT_TRUE(parecidas(corDoTexto(popup.get(), "idade"), paraTexto(clara(Cores::apagado), popup->palette())));
+  EXPECT_NE(corDoTexto(popup.get(), "idade"), secundaria(popup->palette()));
 
   auto* atualizar = popup->findChild<QToolButton*>("atualizar");
   nucleo->segurar(true);
@@ -323,6 +325,41 @@ TEST_F(PopupTest, WithoutATrayClosingTheWindowAsksWhetherToQuitAndATrayTakesTheP
   ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
   popup->close();
   EXPECT_EQ(pedidos, 1);
+}
+
+}  // namespace
+}  // namespace zn::views
+
+namespace zn::views {
+namespace {
+
+// Every small text of the popup, in both palettes, for readings in every
+// band and outdated or estimated: 4.5:1 or better against the window.
+TEST_F(PopupTest, SmallTextKeepsAContrastOfAtLeastFourAndAHalfToOneInBothPalettes) {
+  Leitura acima = codexOk();
+  Leitura velha = codexOk();
+  velha.provedor = C;
+  velha.desatualizada = true;
+  velha.janelas[1].origem = Origem::estimado;
+  Leitura atencao = codexOk();
+  atencao.provedor = A;
+  atencao.janelas[1].usado_pct = 20;  // pace 40 %: good
+  for (const QPalette& paleta : {paletaClara(), paletaEscura()}) {
+    for (const Aba aba : {Aba::todos, Aba::claude, Aba::codex, Aba::antigravity}) {
+      abrir({velha, acima, atencao}, aba);
+      popup->setPalette(paleta);
+      QApplication::processEvents();
+      const QColor fundo = popup->palette().color(QPalette::Window);
+      for (const QLabel* l : popup->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) continue;
+        const auto* selo = dynamic_cast<const Selo*>(l);
+        const QColor cor = selo ? selo->cor() : l->palette().color(QPalette::WindowText);
+        EXPECT_GE(contraste(cor, fundo), 4.5)
+            << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\" on "
+            << fundo.name().toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace
