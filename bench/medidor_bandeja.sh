@@ -190,7 +190,7 @@ if [[ -n $shots ]]; then
   barramento=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | head -2)
   bus_addr=$(sed -n 1p <<<"$barramento")
   pids+=("$(sed -n 2p <<<"$barramento")")
-  DBUS_SESSION_BUS_ADDRESS=$bus_addr gtk-sni-tray-standalone -w --top --end -s 24 -c '#3c3c3c' \
+  DBUS_SESSION_BUS_ADDRESS=$bus_addr gtk-sni-tray-standalone -w --top --end -s 24 -c '#e4e4e4' \
     >"$work/sni.log" 2>&1 &
   pids+=($!)
   sleep 2

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
 
 #include "zn/shell/estado.hpp"
 #include "zn/shell/lingua.hpp"
+#include "zn/views/paleta.hpp"
 #include "zn/views/popup.hpp"
 
 namespace zn::views {
@@ -64,6 +66,9 @@ bool Bandeja::eventFilter(QObject* objeto, QEvent* evento) {
       redesenhar();
       emit bandejaApareceu();
     });
+    // Drawn again once the tray has painted its background, which the
+    // colours are chosen for.
+    QTimer::singleShot(1000, this, &Bandeja::redesenhar);
   }
   return QObject::eventFilter(objeto, evento);
 }
@@ -84,14 +89,34 @@ void Bandeja::alargar() {
   }
 }
 
+QPalette Bandeja::paletaDoPainel() {
+  std::optional<QColor> fundo;
+  if (usaSni_) {
+    if (const auto escura = sni_.preferenciaEscura())
+      fundo = *escura ? QColor(0x30, 0x30, 0x30) : QColor(0xf0, 0xf0, 0xf0);
+  } else if (tray_.isVisible() && tray_.geometry().isValid()) {
+    const QRect g = tray_.geometry();
+    if (QScreen* tela = QGuiApplication::screenAt(g.center())) {
+      const QImage canto = tela->grabWindow(0, g.x(), g.y(), 1, 1).toImage();
+      if (!canto.isNull()) fundo = canto.pixelColor(0, 0);
+    }
+  }
+  if (!fundo) return QApplication::palette();
+  QPalette p(*fundo);
+  const bool escuro = aparenciaDe(p) == shell::Aparencia::escura;
+  p.setColor(QPalette::WindowText, escuro ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x20, 0x20, 0x20));
+  return p;
+}
+
 void Bandeja::redesenhar() {
-  atual_ = imagemDoIcone(estado_.icone(), QApplication::palette(), qApp->devicePixelRatio());
+  const QPalette painel = paletaDoPainel();
+  atual_ = imagemDoIcone(estado_.icone(), painel, qApp->devicePixelRatio());
   tray_.setIcon(QIcon(QPixmap::fromImage(atual_.imagem)));
   tray_.setToolTip(atual_.descricao);
   alargar();
   if (usaSni_) {
     const Icone& icone = estado_.icone();
-    sni_.mostrar(quadradosDoIcone(icone, QApplication::palette()),
+    sni_.mostrar(quadradosDoIcone(icone, painel),
                  icone.texto ? QString::fromStdString(*icone.texto) : QString(), atual_.descricao);
   }
 }

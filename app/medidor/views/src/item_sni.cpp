@@ -208,6 +208,23 @@ bool ItemSni::registrar() {
   return registrado_;
 }
 
+std::optional<bool> ItemSni::preferenciaEscura() {
+  if (preferenciaLida_ || !barramento_.isConnected()) return preferenciaEscura_;
+  preferenciaLida_ = true;
+  QDBusMessage m = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+      QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+  m << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+  const QDBusMessage r = barramento_.call(m, QDBus::Block, 1000);
+  if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty()) return preferenciaEscura_;
+  // A variant holding a variant holding a uint32: 1 prefers dark, 2 light.
+  QVariant v = r.arguments().first().value<QDBusVariant>().variant();
+  if (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+  if (v.toUInt() == 1) preferenciaEscura_ = true;
+  if (v.toUInt() == 2) preferenciaEscura_ = false;
+  return preferenciaEscura_;
+}
+
 void ItemSni::mostrar(const std::vector<ImagemIcone>& icones, const QString& rotulo, const QString& dica) {
   PixmapsSni imagens;
   for (const ImagemIcone& i : icones)

@@ -54,6 +54,11 @@ class Bandeja : public QObject {
   void alargar();
   // A StatusNotifierItem host appeared: the icon moves to the own item.
   void tentarSni();
+  // The panel the icon sits on, as a palette to draw the icon in: the
+  // XEmbed tray's own background (read off the screen at the icon's corner,
+  // which the image leaves clear), the desktop's colour-scheme preference
+  // for a StatusNotifierItem host, else the application's palette.
+  QPalette paletaDoPainel();
 
   shell::Estado& estado_;
   QSystemTrayIcon tray_;

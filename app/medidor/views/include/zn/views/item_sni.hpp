@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "zn/views/icone.hpp"
@@ -33,6 +34,11 @@ class ItemSni : public QObject {
   // no watcher answers.
   bool registrar();
   bool registrado() const { return registrado_; }
+
+  // The desktop's colour-scheme preference (the desktop portal's
+  // "org.freedesktop.appearance" "color-scheme"): true for dark, false for
+  // light, none when there is no portal or no preference. Asked once.
+  std::optional<bool> preferenciaEscura();
 
   // What the item shows: `icones` (square, one per size), the `rotulo`
   // beside the icon (empty for none) and the tooltip `dica`. Hosts are told
@@ -60,6 +66,8 @@ class ItemSni : public QObject {
   QDBusServiceWatcher observador_;
   AdaptadorSni* adaptador_ = nullptr;  // owned by this object (Qt parent)
   bool exportado_ = false;
+  bool preferenciaLida_ = false;
+  std::optional<bool> preferenciaEscura_;
   bool registrado_ = false;
 };
 
