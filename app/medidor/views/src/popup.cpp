@@ -167,6 +167,7 @@ Popup::Popup(shell::Estado& estado, QWidget* parent)
   connect(&estado_, &shell::Estado::agoraChanged, this, &Popup::redesenhar);
   connect(&estado_, &shell::Estado::intervaloMinChanged, this, &Popup::redesenhar);
   connect(&estado_, &shell::Estado::erroBancoChanged, this, &Popup::redesenhar);
+  connect(&estado_, &shell::Estado::semTerminalChanged, this, &Popup::redesenhar);
 }
 
 std::vector<Aba> Popup::abas() const {
@@ -232,6 +233,11 @@ void Popup::reconstruirConteudo() {
   if (const auto provedor = shell::provedorDaAba(estado_.aba())) {
     if (const auto leitura = estado_.leitura(*provedor)) {
       leituraView(col, *leitura, agora, paleta, [this, p = *provedor] { estado_.abrirNoTerminal(p); });
+      if (const auto aviso = estado_.semTerminal(*provedor)) {
+        auto* l = rotulo(q(*aviso), Estilo::caption, paraTexto(resolver(Cores::vermelho, paleta), paleta));
+        l->setObjectName(QStringLiteral("semTerminal"));
+        col->addWidget(l);
+      }
     } else {
       col->addWidget(vazio(estado_, paleta));
     }

@@ -149,6 +149,25 @@ TEST_F(PopupTest, AFolderTrustReadingOffersTheTerminalForItsProvider) {
                 "-e", (estado->pastaSonda() / "confirmar-pasta-antigravity.command").string()}));
 }
 
+TEST_F(PopupTest, WithNoTerminalTheTabSaysSo) {
+  const fs::path bin = pasta / "bin";
+  escrever_arquivo(bin / "agy", "#!/bin/sh\n");
+  fs::permissions(bin / "agy", fs::perms(0755));
+  VariavelTemporaria path("PATH", bin.string());
+  VariavelTemporaria terminal("TERMINAL", std::nullopt);
+
+  abrir({Leitura{A, {}, kAgora, EstadoLeitura::pastaNaoConfiavel(), false}}, Aba::antigravity);
+  EXPECT_EQ(bloco("semTerminal"), nullptr);
+  QTest::mouseClick(conteudo()->findChild<QPushButton*>("abrirTerminal"), Qt::LeftButton);
+  EXPECT_TRUE(lancados.empty());
+  EXPECT_EQ(texto(conteudo(), "semTerminal"),
+            "Não encontrei um terminal para abrir o Antigravity: defina TERMINAL ou instale um "
+            "(x-terminal-emulator)");
+  // Only on that provider's tab.
+  estado->setAba(Aba::todos);
+  EXPECT_EQ(bloco("semTerminal"), nullptr);
+}
+
 TEST_F(PopupTest, EmptyStatesAndHiddenProviders) {
   // Nothing read yet: every tab is empty and the footer says so.
   abrir({});
@@ -213,7 +232,8 @@ TEST_F(PopupTest, FooterAgeTurnsGreyAfterThreeRefreshPeriodsAndRefreshCannotBePr
   nucleo->responder({l});
   estado->atualizar();
   ASSERT_TRUE(esperar([&] { return !estado->lendo(); }));
-  EXPECT_TRUE(parecidas(corDoTexto(popup.get(), "idade"), paraTexto(clara(Cores::apagado), popup->palette())));
+  EXPECT_TRUE(
+      parecidas(corDoTexto(popup.get(), "idade"), paraTexto(clara(Cores::apagado), popup->palette())));
   EXPECT_NE(corDoTexto(popup.get(), "idade"), secundaria(popup->palette()));
 
   auto* atualizar = popup->findChild<QToolButton*>("atualizar");
