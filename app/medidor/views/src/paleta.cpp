@@ -1,5 +1,6 @@
 #include "zn/views/paleta.hpp"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
@@ -63,16 +64,19 @@ QColor secundaria(const QPalette& paleta) {
 }
 
 QFont fonte(Estilo estilo, QFont::Weight peso) {
+  // Sizes relative to the desktop's font, so the popup follows it: at the
+  // common 10 points, callout is 13 pixels, caption 11 and caption2 10.
   QFont f = QGuiApplication::font();
+  const qreal base = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
   switch (estilo) {
     case Estilo::callout:
-      f.setPixelSize(13);
+      f.setPointSizeF(base);
       break;
     case Estilo::caption:
-      f.setPixelSize(11);
+      f.setPointSizeF(base * 0.85);
       break;
     case Estilo::caption2:
-      f.setPixelSize(10);
+      f.setPointSizeF(base * 0.77);
       break;
   }
   f.setWeight(peso);

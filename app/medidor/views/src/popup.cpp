@@ -103,6 +103,10 @@ Popup::Popup(shell::Estado& estado, QWidget* parent)
   abasBarra_->setObjectName(QStringLiteral("abas"));
   abasBarra_->setExpanding(true);
   abasBarra_->setDrawBase(false);
+  // Every tab shows whole: no scroll arrows, and a font small enough for
+  // the four tabs to fit (reconstruirAbas).
+  abasBarra_->setUsesScrollButtons(false);
+  abasBarra_->setElideMode(Qt::ElideNone);
   abasBarra_->setFixedWidth(kLargura - 24);
   col->addWidget(abasBarra_);
   connect(abasBarra_, &QTabBar::currentChanged, this, [this](int i) {
@@ -219,6 +223,14 @@ void Popup::reconstruirAbas() {
       abasBarra_->removeTab(0);
     for (const QString& t : textos)
       abasBarra_->addTab(t);
+  }
+  // The desktop's font, made smaller only as far as the tabs need to fit.
+  QFont f = QApplication::font();
+  const qreal base = f.pointSizeF() > 0 ? f.pointSizeF() : 10;
+  for (qreal pontos = base; pontos >= 6; pontos -= 0.5) {
+    f.setPointSizeF(pontos);
+    abasBarra_->setFont(f);
+    if (abasBarra_->sizeHint().width() <= abasBarra_->width()) break;
   }
   const auto it = std::find(lista.begin(), lista.end(), estado_.aba());
   abasBarra_->setCurrentIndex(it == lista.end() ? 0 : static_cast<int>(it - lista.begin()));

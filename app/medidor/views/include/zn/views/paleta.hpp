@@ -32,8 +32,9 @@ QColor paraTexto(const QColor& cor, const QPalette& paleta);
 // window, never below 4.5:1 against it.
 QColor secundaria(const QPalette& paleta);
 
-// The type sizes the views use, in logical pixels, from the application's
-// font: callout for primary lines, caption and caption2 for small print.
+// The type sizes the views use, relative to the application's font (the
+// desktop's): callout for primary lines (the font's own size), caption and
+// caption2 for small print.
 enum class Estilo { callout, caption, caption2 };
 QFont fonte(Estilo estilo, QFont::Weight peso = QFont::Normal);
 
