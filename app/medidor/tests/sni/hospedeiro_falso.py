@@ -1,14 +1,17 @@
 """Stand-in StatusNotifierItem watcher and host, for tests.
 
-Usage: hospedeiro_falso.py REGISTRO PRONTO [--limite SEGUNDOS]
+Usage: hospedeiro_falso.py REGISTRO PRONTO [--limite SEGUNDOS] [--esquema N]
 
 Owns org.kde.StatusNotifierWatcher on the session bus, says a host is
 registered, and accepts RegisterStatusNotifierItem. Whenever an item
 registers or signals a change (NewIcon, NewToolTip, NewTitle,
 XAyatanaNewLabel) all its org.kde.StatusNotifierItem properties are read and
 appended to REGISTRO as one JSON line: the texts as they are, each icon
-image as its width, height and the rows that hold ink (alpha above half).
-PRONTO is created once the name is owned. Quits by itself after --limite
+image as its width, height, the rows that hold ink (alpha above half) and
+the colour of its most opaque pixel. With --esquema it also stands in for
+the desktop portal's settings, answering "org.freedesktop.appearance"
+"color-scheme" with N (1 prefers dark, 2 light). PRONTO is created once the
+names are owned. Quits by itself after --limite
 seconds (default 60).
 """
 
@@ -27,7 +30,21 @@ ITEM = "org.kde.StatusNotifierItem"
 def imagem(w, h, dados):
     dados = bytes(dados)
     linhas = [y for y in range(h) if any(dados[(y * w + x) * 4] > 128 for x in range(w))]
-    return {"largura": int(w), "altura": int(h), "linhas_com_tinta": len(linhas)}
+    forte = max(range(0, len(dados), 4), key=lambda i: dados[i]) if dados else 0
+    cor = "#%02x%02x%02x" % tuple(dados[forte + 1 : forte + 4]) if dados else ""
+    return {"largura": int(w), "altura": int(h), "linhas_com_tinta": len(linhas), "cor": cor}
+
+
+class Portal(dbus.service.Object):
+    def __init__(self, bus, esquema):
+        super().__init__(bus, "/org/freedesktop/portal/desktop")
+        self.esquema = esquema
+
+    @dbus.service.method("org.freedesktop.portal.Settings", in_signature="ss", out_signature="v")
+    def Read(self, namespace, chave):
+        if (str(namespace), str(chave)) != ("org.freedesktop.appearance", "color-scheme"):
+            raise dbus.exceptions.DBusException("no such key", name="org.freedesktop.portal.Error.NotFound")
+        return dbus.UInt32(self.esquema, variant_level=2)
 
 
 class Watcher(dbus.service.Object):
@@ -38,8 +55,17 @@ class Watcher(dbus.service.Object):
         self.itens = []
 
     def ler(self, servico):
-        o = self.bus.get_object(servico, "/StatusNotifierItem")
-        p = o.GetAll(ITEM, dbus_interface="org.freedesktop.DBus.Properties")
+        # Asked without blocking: the item may be waiting on this process
+        # (as the portal stand-in) while it answers.
+        o = self.bus.get_object(servico, "/StatusNotifierItem", introspect=False)
+        o.GetAll(
+            ITEM,
+            dbus_interface="org.freedesktop.DBus.Properties",
+            reply_handler=self.gravar,
+            error_handler=lambda erro: None,
+        )
+
+    def gravar(self, p):
         linha = {k: str(v) for k, v in p.items() if isinstance(v, (dbus.String, str))}
         linha["IconPixmap"] = [imagem(w, h, d) for w, h, d in p.get("IconPixmap", [])]
         dica = p.get("ToolTip")
@@ -82,11 +108,15 @@ def main():
     args.add_argument("registro")
     args.add_argument("pronto")
     args.add_argument("--limite", type=int, default=60)
+    args.add_argument("--esquema", type=int)
     a = args.parse_args()
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     watcher = Watcher(bus, a.registro)
     nome = dbus.service.BusName(WATCHER, bus)
+    if a.esquema is not None:
+        portal = Portal(bus, a.esquema)
+        nome_portal = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
     open(a.pronto, "w").close()
     laco = GLib.MainLoop()
     GLib.timeout_add_seconds(a.limite, laco.quit)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cmath>
 #include <sstream>
 
 #include "../processo.hpp"
@@ -27,14 +29,52 @@ class SniTest : public teste::MedidorEmProcesso {
     }
   }
 
-  void iniciarHospedeiro() {
+  // `esquema`: the desktop's colour-scheme preference the stand-in portal
+  // answers (1 dark, 2 light); empty for no portal at all.
+  void iniciarHospedeiro(const std::string& esquema = "") {
     const fs::path pronto = pasta / "hospedeiro.pronto";
     hospedeiro = ::fork();
     if (hospedeiro == 0) {
-      ::execl("/usr/bin/python3", "python3", ZN_HOSPEDEIRO_FALSO, registro.c_str(), pronto.c_str(), nullptr);
+      if (esquema.empty()) {
+        ::execl("/usr/bin/python3", "python3", ZN_HOSPEDEIRO_FALSO, registro.c_str(), pronto.c_str(),
+                nullptr);
+      } else {
+        ::execl("/usr/bin/python3", "python3", ZN_HOSPEDEIRO_FALSO, registro.c_str(), pronto.c_str(),
+                "--esquema", esquema.c_str(), nullptr);
+      }
       ::_exit(127);
     }
     ASSERT_TRUE(esperar([&] { return fs::exists(pronto); }, 10s)) << "the stand-in host never started";
+  }
+
+  // Starts the meter with a weekly window at 85 % early in its week (band
+  // over, so the figure shows) and waits until the host has read it.
+  nlohmann::json itemCom85() {
+    const std::int64_t agora = agora_do_sistema();
+    teste::escrever_arquivo(pasta / ".codex/sessions/rollout-a.jsonl",
+                            teste::linha_codex(10, agora + 3600, 85, agora + 6 * 86400));
+    ajustes(R"({"provedores": ["codex"]})");
+    iniciar();
+    const bool lido = esperar([&] { return ultimo().value("XAyatanaLabel", "") == "85%"; }, 20s);
+    EXPECT_TRUE(lido) << teste::ler_arquivo(registro) << teste::ler_arquivo(erros);
+    return ultimo();
+  }
+
+  // The colour of the 22-pixel image.
+  static std::string cor22(const nlohmann::json& item) {
+    for (const auto& img : item["IconPixmap"])
+      if (img["largura"] == 22) return img["cor"];
+    return "";
+  }
+
+  // "#rrggbb" within rounding of the components `rgb` (0 to 1).
+  static bool perto(const std::string& hex, std::array<double, 3> rgb) {
+    if (hex.size() != 7) return false;
+    for (int i = 0; i < 3; ++i) {
+      const int c = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16);
+      if (std::abs(c - rgb[i] * 255) > 2) return false;
+    }
+    return true;
   }
 
   // The host's latest reading of the item's properties.
@@ -50,15 +90,8 @@ class SniTest : public teste::MedidorEmProcesso {
 TEST_F(SniTest, TheItemShowsASquareFigureTheLabelAndTheProductName) {
   ASSERT_NE(std::getenv("ZN_BARRAMENTO_PRIVADO"), nullptr) << "run under dbus-run-session (ctest does)";
   iniciarHospedeiro();
-  const std::int64_t agora = agora_do_sistema();
-  teste::escrever_arquivo(pasta / ".codex/sessions/rollout-a.jsonl",
-                          teste::linha_codex(10, agora + 3600, 85, agora + 6 * 86400));
-  ajustes(R"({"provedores": ["codex"]})");
-  iniciar();
-
-  ASSERT_TRUE(esperar([&] { return ultimo().value("XAyatanaLabel", "") == "85%"; }, 20s))
-      << teste::ler_arquivo(registro) << teste::ler_arquivo(erros);
-  const nlohmann::json item = ultimo();
+  const nlohmann::json item = itemCom85();
+  ASSERT_EQ(item.value("XAyatanaLabel", ""), "85%");
   EXPECT_EQ(item["Title"], "Varnel Medidor");
   EXPECT_EQ(item["Id"], "com.varnel.medidor");
   EXPECT_EQ(item["ToolTip"], nlohmann::json::array({"Varnel Medidor", "Medidor 85%"}));
@@ -73,6 +106,18 @@ TEST_F(SniTest, TheItemShowsASquareFigureTheLabelAndTheProductName) {
     }
   }
   EXPECT_TRUE(tem22);
+  // No portal: the application's own (light) palette chooses the red.
+  EXPECT_TRUE(perto(cor22(item), {0.716, 0.194, 0.197})) << cor22(item);
+  EXPECT_EQ(terminar(), 0);
+}
+
+// A host that does not tell its background: the desktop's preference for a
+// dark scheme gives the red made for dark panels.
+TEST_F(SniTest, TheDesktopsDarkPreferenceChoosesTheIconsColours) {
+  ASSERT_NE(std::getenv("ZN_BARRAMENTO_PRIVADO"), nullptr) << "run under dbus-run-session (ctest does)";
+  iniciarHospedeiro("1");
+  const nlohmann::json item = itemCom85();
+  EXPECT_TRUE(perto(cor22(item), {0.909, 0.376, 0.356})) << cor22(item);
   EXPECT_EQ(terminar(), 0);
 }
 
