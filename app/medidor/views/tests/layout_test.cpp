@@ -3,6 +3,7 @@
 // scroll arrows, every label given the room its text needs (a wrapped title
 // on two lines only when one does not do), and the "outdated" tag centred on
 // its row.
+#include <QAbstractButton>
 #include <QLayout>
 #include <QTabBar>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "apoio.hpp"
 #include "zn/views/popup.hpp"
+#include "zn/views/preferencias.hpp"
 
 namespace zn::views {
 namespace {
@@ -46,6 +48,23 @@ class LayoutTest : public ViewsTest {
   ~LayoutTest() override { QApplication::setFont(fonteOriginal); }
   QFont fonteOriginal = QApplication::font();
 };
+
+// Labels and buttons of `janela` that do not get the room their text needs.
+std::vector<std::string> rotulosCortados(const QWidget& janela) {
+  std::vector<std::string> faltas;
+  for (const QLabel* l : janela.findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty()) continue;
+    const std::string nome = l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"";
+    if (l->wordWrap() ? l->height() < l->heightForWidth(l->width())
+                      : l->width() < QFontMetrics(l->font()).horizontalAdvance(l->text()))
+      faltas.push_back("cut: " + nome);
+  }
+  for (const QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
+    if (b->isVisible() && b->width() < b->sizeHint().width())
+      faltas.push_back("button cut: " + b->text().toStdString());
+  }
+  return faltas;
+}
 
 // What does not fit in `popup`, one line per fault; empty when all fits.
 std::vector<std::string> naoCabe(const Popup& popup) {
@@ -117,6 +136,24 @@ TEST_F(LayoutTest, TheLongestTextsFitAtTenElevenAndTwelvePointsInBothLanguages) 
           ADD_FAILURE() << pontos << " pt, " << (lingua == shell::Lingua::pt ? "pt" : "en") << ", tab "
                         << static_cast<int>(aba) << ": " << falta;
       }
+    }
+  }
+}
+
+TEST_F(LayoutTest, TheSettingsWindowFitsAtTenElevenAndTwelvePointsInBothLanguages) {
+  for (const int pontos : {10, 11, 12}) {
+    for (const auto lingua : {shell::Lingua::pt, shell::Lingua::en}) {
+      QFont f = fonteOriginal;
+      f.setPointSize(pontos);
+      QApplication::setFont(f);
+      auto estado = criar({}, lingua);
+      Preferencias janela(*estado,
+                          std::make_unique<AutostartXdg>(pasta / "config", "/usr/bin/varnel-medidor"));
+      janela.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+      QTest::qWait(20);
+      for (const std::string& falta : rotulosCortados(janela))
+        ADD_FAILURE() << pontos << " pt, " << (lingua == shell::Lingua::pt ? "pt" : "en") << ": " << falta;
     }
   }
 }
