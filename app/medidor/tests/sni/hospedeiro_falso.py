@@ -1,6 +1,6 @@
 """Stand-in StatusNotifierItem watcher and host, for tests.
 
-Usage: hospedeiro_falso.py REGISTRO PRONTO [--limite SEGUNDOS] [--esquema N]
+Usage: hospedeiro_falso.py REGISTRO PRONTO [--limite SEGUNDOS] [--esquema N] [--sair]
 
 Owns org.kde.StatusNotifierWatcher on the session bus, says a host is
 registered, and accepts RegisterStatusNotifierItem. Whenever an item
@@ -8,7 +8,10 @@ registers or signals a change (NewIcon, NewToolTip, NewTitle,
 XAyatanaNewLabel) all its org.kde.StatusNotifierItem properties are read and
 appended to REGISTRO as one JSON line: the texts as they are, each icon
 image as its width, height, the rows that hold ink (alpha above half) and
-the colour of its most opaque pixel. With --esquema it also stands in for
+the colour of its most opaque pixel. The item's menu (com.canonical.dbusmenu
+at its Menu path) is read too, as its labels ("-" for a separator), into
+the same line; with --sair the last item of the menu is clicked once the
+item shows a label. With --esquema it also stands in for
 the desktop portal's settings, answering "org.freedesktop.appearance"
 "color-scheme" with N (1 prefers dark, 2 light). PRONTO is created once the
 names are owned. Quits by itself after --limite
@@ -48,8 +51,9 @@ class Portal(dbus.service.Object):
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus, registro):
+    def __init__(self, bus, registro, sair):
         super().__init__(bus, "/StatusNotifierWatcher")
+        self.sair = sair
         self.bus = bus
         self.registro = registro
         self.itens = []
@@ -61,12 +65,27 @@ class Watcher(dbus.service.Object):
         o.GetAll(
             ITEM,
             dbus_interface="org.freedesktop.DBus.Properties",
-            reply_handler=self.gravar,
+            reply_handler=lambda p: self.gravar(p, servico),
             error_handler=lambda erro: None,
         )
 
-    def gravar(self, p):
+    def gravar(self, p, servico=None):
         linha = {k: str(v) for k, v in p.items() if isinstance(v, (dbus.String, str))}
+        caminho = str(p.get("Menu", "/NO_DBUSMENU"))
+        if servico and caminho != "/NO_DBUSMENU":
+            menu = self.bus.get_object(servico, caminho, introspect=False)
+            _, layout = menu.GetLayout(
+                0, -1, dbus.Array([], signature="s"), dbus_interface="com.canonical.dbusmenu", signature="iias"
+            )
+            itens = [(int(f[0]), f[1]) for f in layout[2]]
+            linha["menu"] = ["-" if str(pr.get("type", "")) == "separator" else str(pr.get("label", "")) for _, pr in itens]
+            if self.sair and linha.get("XAyatanaLabel"):
+                self.sair = False
+                menu.Event(
+                    itens[-1][0], "clicked", dbus.String("", variant_level=1), dbus.UInt32(0),
+                    dbus_interface="com.canonical.dbusmenu", signature="isvu",
+                    reply_handler=lambda: None, error_handler=lambda e: None,
+                )
         linha["IconPixmap"] = [imagem(w, h, d) for w, h, d in p.get("IconPixmap", [])]
         dica = p.get("ToolTip")
         if dica is not None:
@@ -109,10 +128,11 @@ def main():
     args.add_argument("pronto")
     args.add_argument("--limite", type=int, default=60)
     args.add_argument("--esquema", type=int)
+    args.add_argument("--sair", action="store_true")
     a = args.parse_args()
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    watcher = Watcher(bus, a.registro)
+    watcher = Watcher(bus, a.registro, a.sair)
     nome = dbus.service.BusName(WATCHER, bus)
     if a.esquema is not None:
         portal = Portal(bus, a.esquema)

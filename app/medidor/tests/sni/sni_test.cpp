@@ -29,19 +29,19 @@ class SniTest : public teste::MedidorEmProcesso {
     }
   }
 
-  // `esquema`: the desktop's colour-scheme preference the stand-in portal
-  // answers (1 dark, 2 light); empty for no portal at all.
-  void iniciarHospedeiro(const std::string& esquema = "") {
+  // `extra`: the stand-in's options (--esquema N for a portal that answers
+  // that colour-scheme preference, --sair).
+  void iniciarHospedeiro(std::vector<std::string> extra = {}) {
     const fs::path pronto = pasta / "hospedeiro.pronto";
+    std::vector<std::string> args{"python3", ZN_HOSPEDEIRO_FALSO, registro.string(), pronto.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
     hospedeiro = ::fork();
     if (hospedeiro == 0) {
-      if (esquema.empty()) {
-        ::execl("/usr/bin/python3", "python3", ZN_HOSPEDEIRO_FALSO, registro.c_str(), pronto.c_str(),
-                nullptr);
-      } else {
-        ::execl("/usr/bin/python3", "python3", ZN_HOSPEDEIRO_FALSO, registro.c_str(), pronto.c_str(),
-                "--esquema", esquema.c_str(), nullptr);
-      }
+      std::vector<char*> argv;
+      for (auto& a : args)
+        argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv("/usr/bin/python3", argv.data());
       ::_exit(127);
     }
     ASSERT_TRUE(esperar([&] { return fs::exists(pronto); }, 10s)) << "the stand-in host never started";
@@ -115,10 +115,22 @@ TEST_F(SniTest, TheItemShowsASquareFigureTheLabelAndTheProductName) {
 // dark scheme gives the red made for dark panels.
 TEST_F(SniTest, TheDesktopsDarkPreferenceChoosesTheIconsColours) {
   ASSERT_NE(std::getenv("ZN_BARRAMENTO_PRIVADO"), nullptr) << "run under dbus-run-session (ctest does)";
-  iniciarHospedeiro("1");
+  iniciarHospedeiro({"--esquema", "1"});
   const nlohmann::json item = itemCom85();
   EXPECT_TRUE(perto(cor22(item), {0.909, 0.376, 0.356})) << cor22(item);
   EXPECT_EQ(terminar(), 0);
+}
+
+// The right-click menu is published with the item; its quit item ends the
+// meter like the popup's.
+TEST_F(SniTest, TheMenuHoldsTheFootersActionsAndItsQuitItemEndsTheMeter) {
+  ASSERT_NE(std::getenv("ZN_BARRAMENTO_PRIVADO"), nullptr) << "run under dbus-run-session (ctest does)";
+  iniciarHospedeiro({"--sair"});
+  const nlohmann::json item = itemCom85();
+  EXPECT_EQ(item.value("menu", nlohmann::json()),
+            nlohmann::json::array({"Refresh", "-", "Settings…", "Open Varnel", "-", "Quit the meter"}));
+  EXPECT_EQ(status_de(pid), 0) << "the quit item did not end the meter";
+  pid = -1;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ Bandeja::Bandeja(shell::Estado& estado, QObject* parent) : QObject(parent), esta
   menu_.addSeparator();
   preencherMenu(menu_, estado_, [this] { emit preferenciasPedidas(); });
   tray_.setContextMenu(&menu_);
+  sni_.definirMenu(menu_);
 
   connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason motivo) {
     if (motivo == QSystemTrayIcon::Trigger) emit popupPedido(tray_.geometry());

@@ -1,5 +1,7 @@
 #include "zn/views/item_sni.hpp"
 
+#include "menu_dbus.hpp"
+
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -7,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QtEndian>
 
@@ -16,6 +19,7 @@ namespace {
 constexpr char kWatcher[] = "org.kde.StatusNotifierWatcher";
 constexpr char kCaminhoWatcher[] = "/StatusNotifierWatcher";
 constexpr char kCaminhoItem[] = "/StatusNotifierItem";
+constexpr char kCaminhoMenu[] = "/MenuBar";
 
 }  // namespace
 
@@ -86,6 +90,7 @@ class AdaptadorSni : public QDBusAbstractAdaptor {
   Q_PROPERTY(QString AttentionMovieName READ vazio)
   Q_PROPERTY(zn::views::DicaSni ToolTip READ dica)
   Q_PROPERTY(bool ItemIsMenu READ falso)
+  Q_PROPERTY(QDBusObjectPath Menu READ menu)
   Q_PROPERTY(QString XAyatanaLabel READ rotulo)
   Q_PROPERTY(QString XAyatanaLabelGuide READ guia)
 
@@ -102,6 +107,9 @@ class AdaptadorSni : public QDBusAbstractAdaptor {
   PixmapsSni nenhuma() const { return {}; }
   DicaSni dica() const { return {QString(), {}, titulo(), dica_}; }
   bool falso() const { return false; }
+  QDBusObjectPath menu() const {
+    return QDBusObjectPath(item_->menu_ ? QString::fromLatin1(kCaminhoMenu) : QStringLiteral("/NO_DBUSMENU"));
+  }
   QString rotulo() const { return rotulo_; }
   // The widest text the label takes, so the panel does not jump.
   QString guia() const { return rotulo_.isEmpty() ? QString() : QStringLiteral("100%"); }
@@ -171,8 +179,13 @@ void ItemSni::hostRegistrado() {
   if (!registrado_) emit watcherMudou(true);
 }
 
+void ItemSni::definirMenu(QMenu& menu) {
+  if (!menu_) menu_ = new MenuDBus(menu, this);
+}
+
 ItemSni::~ItemSni() {
   if (exportado_) {
+    barramento_.unregisterObject(QString::fromLatin1(kCaminhoMenu));
     barramento_.unregisterObject(QString::fromLatin1(kCaminhoItem));
     barramento_.unregisterService(servico_);
   }
@@ -194,9 +207,11 @@ bool ItemSni::hospedeiroPresente() const {
 bool ItemSni::registrar() {
   if (!barramento_.isConnected()) return false;
   if (!exportado_) {
-    exportado_ =
-        barramento_.registerService(servico_) &&
-        barramento_.registerObject(QString::fromLatin1(kCaminhoItem), this, QDBusConnection::ExportAdaptors);
+    exportado_ = barramento_.registerService(servico_) &&
+                 barramento_.registerObject(QString::fromLatin1(kCaminhoItem), this,
+                                            QDBusConnection::ExportAdaptors) &&
+                 (!menu_ || barramento_.registerObject(QString::fromLatin1(kCaminhoMenu), menu_,
+                                                       QDBusConnection::ExportAdaptors));
     if (!exportado_) return false;
   }
   QDBusMessage m = QDBusMessage::createMethodCall(

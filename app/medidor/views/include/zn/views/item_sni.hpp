@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -20,6 +21,7 @@
 namespace zn::views {
 
 class AdaptadorSni;
+class MenuDBus;
 
 class ItemSni : public QObject {
   Q_OBJECT
@@ -45,6 +47,11 @@ class ItemSni : public QObject {
   // of each change.
   void mostrar(const std::vector<ImagemIcone>& icones, const QString& rotulo, const QString& dica);
 
+  // The menu hosts show on a right click, published with the item (hosts
+  // without menus ask with ContextMenu instead: menuPedido). Call before
+  // registrar(); `menu` must outlive this object.
+  void definirMenu(QMenu& menu);
+
  signals:
   // Left click at `ponto` (screen coordinates, as the host gives them).
   void ativado(const QPoint& ponto);
@@ -65,6 +72,7 @@ class ItemSni : public QObject {
   QString servico_;
   QDBusServiceWatcher observador_;
   AdaptadorSni* adaptador_ = nullptr;  // owned by this object (Qt parent)
+  MenuDBus* menu_ = nullptr;           // likewise
   bool exportado_ = false;
   bool preferenciaLida_ = false;
   std::optional<bool> preferenciaEscura_;
