@@ -30,8 +30,11 @@ Bandeja::Bandeja(shell::Estado& estado, QObject* parent) : QObject(parent), esta
   connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason motivo) {
     if (motivo == QSystemTrayIcon::Trigger) emit popupPedido(tray_.geometry());
   });
+  // The host tells only where the click was: the icon is taken to be the
+  // usual 24 pixels around it, so the popup opens beside the panel rather
+  // than over it.
   connect(&sni_, &ItemSni::ativado, this,
-          [this](const QPoint& ponto) { emit popupPedido(QRect(ponto, QSize(1, 1))); });
+          [this](const QPoint& ponto) { emit popupPedido(QRect(ponto - QPoint(12, 12), QSize(24, 24))); });
   connect(&sni_, &ItemSni::menuPedido, this, [this](const QPoint& ponto) { menu_.popup(ponto); });
   connect(&sni_, &ItemSni::watcherMudou, this, [this](bool presente) {
     if (presente) tentarSni();
