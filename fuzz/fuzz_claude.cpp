@@ -30,18 +30,16 @@ void verificar(std::string_view texto, std::int64_t agora, const char* zona) {
   }
   ZN_EXIGIR(!sem_login);
   const auto& janelas = std::get<std::vector<zn::Janela>>(r);
-  bool sessao = false;
+  ZN_EXIGIR(!janelas.empty());
   for (const zn::Janela& j : janelas) {
     zn::fuzz::janela_valida(j);
     if (j.id == "5h") {
-      sessao = true;
       ZN_EXIGIR(j.duracao_min == 300);
     } else {
       ZN_EXIGIR(j.id == "semanal" || zn::fuzz::comeca_com(j.id, "semanal:"));
       ZN_EXIGIR(j.duracao_min == 10080);
     }
   }
-  ZN_EXIGIR(sessao);
 }
 
 }  // namespace

@@ -1,63 +1,27 @@
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "cli.hpp"
-#include "zn/ajustes/caminhos.hpp"
+#include "progresso.hpp"
 #include "zn/idioma.hpp"
 #include "zn/texto.hpp"
 #include "zn/usage/medidor.hpp"
-#include "zn/usage/tokens.hpp"
 
 namespace zn::cli {
-namespace {
-
-// One line on the terminal, rewritten in place at most ten times a second.
-class LinhaDeProgresso {
- public:
-  void operator()(const ProgressoIngestao& p) {
-    const auto agora = std::chrono::steady_clock::now();
-    const bool ultimo = p.arquivos_feitos == p.arquivos_total;
-    if (!ultimo && mostrada_ && agora - ultima_ < std::chrono::milliseconds(100)) return;
-    ultima_ = agora;
-    mostrada_ = true;
-    std::fprintf(stderr, "\r\033[K%s %llu/%llu, %.1f/%.1f MB", t("arquivos", "files").c_str(),
-                 static_cast<unsigned long long>(p.arquivos_feitos),
-                 static_cast<unsigned long long>(p.arquivos_total), static_cast<double>(p.bytes_feitos) / 1e6,
-                 static_cast<double>(p.bytes_total) / 1e6);
-    std::fflush(stderr);
-  }
-  // Clears the line so that the summary starts on a clean one.
-  void apagar() const {
-    if (mostrada_) std::fputs("\r\033[K", stderr);
-  }
-
- private:
-  std::chrono::steady_clock::time_point ultima_;
-  bool mostrada_ = false;
-};
-
-}  // namespace
 
 // Exit status 0 whenever the run took place, even with per-file errors; 1
 // only when the database could not be opened.
 int ingest(const Opcoes& o) {
-  const std::string db = o.db ? *o.db : caminho_texto(ajustes::bancoEm(ajustes::pastaDados()));
+  const std::string db = banco_em_uso(o);
   definir_idioma(idioma_do_helper(db));
-  LinhaDeProgresso linha;
-  Progresso progresso;
-  if (::isatty(STDERR_FILENO)) progresso = [&linha](const ProgressoIngestao& p) { linha(p); };
-  const ExecucaoIngestao e = ingerir_tokens(db, progresso);
-  linha.apagar();
+  const ExecucaoIngestao e = ingerir_com_progresso(db);
   const ResumoIngestao& r = e.resumo;
   std::printf("%s: %u, %s: %u\n", t("linhas novas", "new rows").c_str(), r.novos,
               t("arquivos", "files").c_str(), r.arquivos);
   std::fflush(stdout);
   for (const std::string& erro : r.erros)
     std::fprintf(stderr, "zn-usage: %s\n", erro.c_str());
-  return e.banco_aberto ? 0 : 1;
+  return e.banco_aberto ? kSaidaOk : kSaidaNadaLido;
 }
 
 }  // namespace zn::cli

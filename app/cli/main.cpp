@@ -12,20 +12,24 @@ int main(int argc, char** argv) {
   auto lido = zn::cli::ler_opcoes(args);
   if (const auto* erro = std::get_if<std::string>(&lido)) {
     std::fprintf(stderr, "zn-usage: %s (see zn-usage --help)\n", erro->c_str());
-    return 2;
+    return zn::cli::kSaidaUso;
   }
   const Opcoes& o = std::get<Opcoes>(lido);
   switch (o.comando) {
-    case Opcoes::Comando::ajuda:
-      std::fputs(zn::cli::kAjuda, stdout);
-      return 0;
+    case Opcoes::Comando::ajuda: {
+      const std::string_view texto = zn::cli::ajuda(o.topico);
+      std::fwrite(texto.data(), 1, texto.size(), stdout);
+      return zn::cli::kSaidaOk;
+    }
     case Opcoes::Comando::versao:
-      std::puts("zn-usage " ZN_VERSAO);
-      return 0;
+      std::printf("zn-usage %s\ndatabase: %s\n", ZN_VERSAO, zn::cli::banco_em_uso(o).c_str());
+      return zn::cli::kSaidaOk;
     case Opcoes::Comando::status:
       return zn::cli::status(o);
     case Opcoes::Comando::ingest:
       return zn::cli::ingest(o);
+    case Opcoes::Comando::report:
+      return zn::cli::report(o);
   }
-  return 2;
+  return zn::cli::kSaidaUso;
 }

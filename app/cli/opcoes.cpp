@@ -5,22 +5,6 @@
 
 namespace zn::cli {
 
-const char* const kAjuda =
-    "usage: zn-usage <command> [options]\n"
-    "\n"
-    "commands:\n"
-    "  status   refresh every provider and print its usage windows\n"
-    "  ingest   read the assistants' local logs into the token table\n"
-    "\n"
-    "options:\n"
-    "  --cached               status: show what the database holds; read no provider\n"
-    "  --json                 status: print one JSON document\n"
-    "  --notify               status: post a desktop notification for each new alert\n"
-    "  --providers LIST       status: comma-separated claude,codex,antigravity (default all)\n"
-    "  --db PATH              the database (default ~/.local/share/com.varnel.app/varnel.db)\n"
-    "  --interval MIN         status: refresh interval in minutes, for staleness (default 5)\n"
-    "  --help, --version\n";
-
 namespace {
 
 std::variant<std::vector<Provedor>, std::string> ler_provedores(const std::string& lista) {
@@ -37,31 +21,73 @@ std::variant<std::vector<Provedor>, std::string> ler_provedores(const std::strin
   return r;
 }
 
+std::optional<Opcoes::Comando> comando_de(const std::string& nome) {
+  if (nome == "status") return Opcoes::Comando::status;
+  if (nome == "ingest") return Opcoes::Comando::ingest;
+  return std::nullopt;
+}
+
+// Help wins over everything else, errors included, and tells about the
+// command named before or after it.
+std::optional<Opcoes> pedido_de_ajuda(const std::vector<std::string>& args) {
+  if (std::find(args.begin(), args.end(), "--help") == args.end() &&
+      std::find(args.begin(), args.end(), "-h") == args.end()) {
+    return std::nullopt;
+  }
+  Opcoes o;
+  o.comando = Opcoes::Comando::ajuda;
+  for (const std::string& a : args) {
+    if (const auto c = comando_de(a)) {
+      o.topico = *c;
+      break;
+    }
+  }
+  return o;
+}
+
+// Options that make sense together; the first pair that does not is the error.
+std::optional<std::string> conflito(const Opcoes& o) {
+  if (o.comando == Opcoes::Comando::ingest &&
+      (o.cached || o.json || o.notify || o.barra || o.refresh || o.due)) {
+    return "ingest takes only --db";
+  }
+  if (o.barra && o.json) return "--format and --json are two outputs: choose one";
+  if (o.refresh && !o.barra) return "--refresh goes with --format (status refreshes by default)";
+  if (o.cached && (o.refresh || o.due))
+    return "--cached reads no provider: it cannot go with --refresh or --due";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& args) {
+  if (auto report = ler_opcoes_report(args)) return std::move(*report);
+  if (auto ajuda = pedido_de_ajuda(args)) return *ajuda;
   Opcoes o;
   bool tem_comando = false;
+  bool versao = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto valor = [&]() -> std::optional<std::string> {
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    if (a == "--help" || a == "-h") {
-      o.comando = Opcoes::Comando::ajuda;
-      return o;
-    }
     if (a == "--version") {
-      o.comando = Opcoes::Comando::versao;
-      return o;
-    }
-    if (a == "--cached") {
+      versao = true;
+    } else if (a == "--cached") {
       o.cached = true;
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "--notify") {
       o.notify = true;
+    } else if (a == "--format") {
+      const auto v = valor();
+      o.barra = v ? formato::barra_de_texto(*v) : std::nullopt;
+      if (!o.barra) return std::string("--format needs waybar, i3blocks, polybar, tmux or plain");
+    } else if (a == "--refresh") {
+      o.refresh = true;
+    } else if (a == "--due") {
+      o.due = true;
     } else if (a == "--providers") {
       const auto v = valor();
       if (!v) return std::string("--providers needs a list");
@@ -80,17 +106,19 @@ std::variant<Opcoes, std::string> ler_opcoes(const std::vector<std::string>& arg
         return std::string("--interval needs a whole number of minutes");
       }
       o.intervalo_min = n;
-    } else if (!tem_comando && (a == "status" || a == "ingest")) {
-      o.comando = a == "status" ? Opcoes::Comando::status : Opcoes::Comando::ingest;
+    } else if (const auto c = comando_de(a); c && !tem_comando) {
+      o.comando = *c;
       tem_comando = true;
     } else {
       return "unknown argument '" + a + "'";
     }
   }
-  if (!tem_comando) return std::string("missing command (status or ingest)");
-  if (o.comando == Opcoes::Comando::ingest && (o.cached || o.json || o.notify)) {
-    return std::string("ingest takes only --db");
+  if (versao) {
+    o.comando = Opcoes::Comando::versao;
+    return o;
   }
+  if (!tem_comando) return std::string("missing command (status or ingest)");
+  if (auto erro = conflito(o)) return *erro;
   return o;
 }
 

@@ -80,11 +80,11 @@ void janela(std::string& s, const Janela& j, std::int64_t agora, bool apagada, c
 std::string relatorio(const Resultado& r, bool cores) {
   const Cores c{cores};
   std::string s;
-  if (r.leituras.empty()) s += t("Nenhuma leitura ainda.\n", "No readings yet.\n");
+  if (r.leituras.empty()) s += formato::sem_leituras() + "\n";
   for (const Leitura& l : r.leituras) {
     std::string cabecalho = c.pintar(formato::nome(l.provedor), "1");
     cabecalho += " \u00b7 " + formato::lido(std::max<std::int64_t>(r.agora - l.lido_em, 0));
-    if (l.desatualizada) cabecalho += " \u00b7 " + c.pintar(t("desatualizado", "outdated"), "2");
+    if (l.desatualizada) cabecalho += " \u00b7 " + c.pintar(formato::desatualizado(), "2");
     s += cabecalho + "\n";
     if (const auto m = formato::mensagem(l)) s += "  " + *m + "\n";
     for (const Janela& j : l.janelas)

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "zn/ajustes/caminhos.hpp"
+#include "zn/ajustes/temporizador.hpp"
 #include "zn/shell/estado.hpp"
 #include "zn/shell/instancia.hpp"
 #include "zn/shell/notificacoes.hpp"
@@ -51,6 +52,17 @@ void mostrarPopup(views::Popup& popup, views::Bandeja& bandeja) {
   }
 }
 
+// The user timer does this meter's job for users without a tray; with both,
+// the providers are read twice as often and their tools driven by two
+// processes at once.
+void avisarSeHaTemporizador() {
+  if (!ajustes::temporizadorAtivo(ajustes::pastaConfig())) return;
+  std::fprintf(stderr,
+               "VarnelMedidor: o temporizador %s está ativado e faz o mesmo que o medidor; desative-o com "
+               "systemctl --user disable --now %s\n",
+               ajustes::kTemporizador.data(), ajustes::kTemporizador.data());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +92,7 @@ int main(int argc, char** argv) {
   auto opcoes = shell::Estado::opcoesPadrao();
   opcoes.enviar = [&notificacoes](std::vector<Aviso> avisos) { notificacoes.enviar(std::move(avisos)); };
   shell::Estado estado(std::move(opcoes));
+  avisarSeHaTemporizador();
 
   views::Popup popup(estado);
   views::Bandeja bandeja(estado);

@@ -125,6 +125,14 @@ std::string rotulo(const Janela& j) {
   return rotulo_da_janela(j);
 }
 
+std::string desatualizado() {
+  return t("desatualizado", "outdated");
+}
+
+std::string sem_leituras() {
+  return t("Nenhuma leitura ainda.", "No readings yet.");
+}
+
 std::string script_confirmar_pasta(std::string_view pasta, std::string_view programa,
                                    std::string_view shell) {
   return "#!" + std::string(shell) + " -l\ncd " + citar(pasta) + " && " + citar(programa) + "\n";

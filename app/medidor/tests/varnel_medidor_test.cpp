@@ -123,5 +123,19 @@ TEST_F(VarnelMedidorTest, ASecondStartShowsTheRunningMetersPopupAndEnds) {
   EXPECT_EQ(terminar(), 0);
 }
 
+TEST_F(VarnelMedidorTest, LogsALineWhenTheUserTimerIsEnabled) {
+  ajustes(R"({"provedores": ["codex"]})");
+  const fs::path link = pasta / "config/systemd/user/timers.target.wants/zn-usage-notify.timer";
+  fs::create_directories(link.parent_path());
+  fs::create_symlink("/usr/lib/systemd/user/zn-usage-notify.timer", link);
+  iniciar();
+  const std::string linha =
+      "VarnelMedidor: o temporizador zn-usage-notify.timer está ativado e faz o mesmo que o medidor; "
+      "desative-o com systemctl --user disable --now zn-usage-notify.timer\n";
+  EXPECT_TRUE(esperar([&] { return teste::ler_arquivo(erros).find(linha) != std::string::npos; }, 10s))
+      << teste::ler_arquivo(erros);
+  EXPECT_EQ(terminar(), 0);
+}
+
 }  // namespace
 }  // namespace zn

@@ -1,6 +1,9 @@
 // Readings, sent alerts and plan names.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "sqlite.hpp"
 #include "zn/store.hpp"
 
@@ -43,12 +46,28 @@ Resultado<Nada> Store::uso_gravar(const std::vector<UsoLinha>& linhas) {
 }
 
 Resultado<std::vector<UsoLinha>> Store::uso_ultimas() {
+  // The newest row of each (provedor, janela), ties to the later row. The
+  // pairs are found by seeking the index from one pair to the next and each
+  // newest row by one more seek, so the cost follows the number of windows,
+  // not the length of the history (status bars ask for this every few
+  // seconds, against a month of readings).
   auto consulta = Instrucao::preparar(
       db_.get(),
-      "SELECT provedor, janela, rotulo, usado_pct, reinicia_em, duracao_min, lido_em FROM ( "
-      "SELECT provedor, janela, rotulo, usado_pct, reinicia_em, duracao_min, lido_em, "
-      "ROW_NUMBER() OVER ( PARTITION BY provedor, janela ORDER BY lido_em DESC, rowid DESC ) AS posicao "
-      "FROM uso_leitura ) WHERE posicao = 1 ORDER BY provedor, janela");
+      "WITH RECURSIVE pares(provedor, janela) AS ( "
+      "SELECT provedor, min(janela) FROM uso_leitura "
+      "WHERE provedor = (SELECT min(provedor) FROM uso_leitura) "
+      "UNION ALL "
+      "SELECT CASE WHEN (SELECT min(janela) FROM uso_leitura WHERE provedor = pares.provedor "
+      "AND janela > pares.janela) IS NOT NULL THEN pares.provedor "
+      "ELSE (SELECT min(provedor) FROM uso_leitura WHERE provedor > pares.provedor) END, "
+      "coalesce((SELECT min(janela) FROM uso_leitura WHERE provedor = pares.provedor "
+      "AND janela > pares.janela), (SELECT min(janela) FROM uso_leitura WHERE provedor = "
+      "(SELECT min(provedor) FROM uso_leitura WHERE provedor > pares.provedor))) "
+      "FROM pares WHERE pares.provedor IS NOT NULL ) "
+      "SELECT u.provedor, u.janela, u.rotulo, u.usado_pct, u.reinicia_em, u.duracao_min, u.lido_em "
+      "FROM pares JOIN uso_leitura u ON u.rowid = (SELECT rowid FROM uso_leitura "
+      "WHERE provedor = pares.provedor AND janela = pares.janela ORDER BY lido_em DESC, rowid DESC LIMIT 1) "
+      "ORDER BY u.provedor, u.janela");
   if (!consulta) return consulta.erro();
   return sqlite::todas(*consulta, [](sqlite::Colunas& c) {
     return UsoLinha{c.texto(0), c.texto(1),  c.texto(2), c.real(3), c.inteiro_opcional(4),
@@ -57,18 +76,24 @@ Resultado<std::vector<UsoLinha>> Store::uso_ultimas() {
 }
 
 Resultado<std::vector<PontoHistorico>> Store::uso_historico(const std::string& provedor,
-                                                            const std::string& janela, std::int64_t desde) {
-  auto consulta =
-      Instrucao::preparar(db_.get(),
-                          "SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
-                          "AND janela = ?2 AND lido_em >= ?3 ORDER BY lido_em ASC, rowid ASC");
+                                                            const std::string& janela, std::int64_t desde,
+                                                            std::size_t ultimos) {
+  auto consulta = Instrucao::preparar(
+      db_.get(), ultimos == 0
+                     ? "SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
+                       "AND janela = ?2 AND lido_em >= ?3 ORDER BY lido_em ASC, rowid ASC"
+                     : "SELECT lido_em, usado_pct, reinicia_em FROM uso_leitura WHERE provedor = ?1 "
+                       "AND janela = ?2 AND lido_em >= ?3 ORDER BY lido_em DESC, rowid DESC LIMIT ?4");
   if (!consulta) return consulta.erro();
   consulta->ligar(1, provedor);
   consulta->ligar(2, janela);
   consulta->ligar(3, desde);
-  return sqlite::todas(*consulta, [](sqlite::Colunas& c) {
+  if (ultimos > 0) consulta->ligar(4, static_cast<std::int64_t>(ultimos));
+  auto pontos = sqlite::todas(*consulta, [](sqlite::Colunas& c) {
     return PontoHistorico{c.inteiro(0), c.real(1), c.inteiro_opcional(2)};
   });
+  if (pontos && ultimos > 0) std::reverse(pontos->begin(), pontos->end());
+  return pontos;
 }
 
 Resultado<std::int64_t> Store::uso_podar(std::int64_t corte) {

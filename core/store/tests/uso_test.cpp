@@ -65,6 +65,11 @@ TEST_F(Uso, HistoricoFiltraJanelaEInstanteEmOrdemDeLeitura) {
   const auto historico = store_->uso_historico("codex", "5h", 100);
   ASSERT_TRUE(historico.ok()) << historico.erro().mensagem;
   EXPECT_EQ(*historico, (std::vector<PontoHistorico>{{100, 1, 700}, {300, 3, {}}, {300, 2, {}}}));
+  // Only the newest ones, in the same order; ties still go by writing order.
+  EXPECT_EQ(*store_->uso_historico("codex", "5h", 100, 2),
+            (std::vector<PontoHistorico>{{300, 3, {}}, {300, 2, {}}}));
+  EXPECT_EQ(*store_->uso_historico("codex", "5h", 0, 9),
+            (std::vector<PontoHistorico>{{99, 0, {}}, {100, 1, 700}, {300, 3, {}}, {300, 2, {}}}));
 }
 
 TEST_F(Uso, PodarApagaSoOQueEAnteriorAoCorte) {

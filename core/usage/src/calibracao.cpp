@@ -52,7 +52,8 @@ std::optional<double> estimativa(Store& banco, Provedor provedor, const std::str
   const std::string_view id = provedor_texto(provedor);
   std::int64_t desde = 0;
   if (__builtin_sub_overflow(agora, kHorizonte, &desde)) desde = std::numeric_limits<std::int64_t>::min();
-  const auto historico = banco.uso_historico(std::string(id), janela, desde);
+  // Only the last two readings take part.
+  const auto historico = banco.uso_historico(std::string(id), janela, desde, 2);
   if (!historico || historico->size() < 2) return std::nullopt;
   const PontoHistorico& anterior = (*historico)[historico->size() - 2];
   const PontoHistorico& ultimo = historico->back();

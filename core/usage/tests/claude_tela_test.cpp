@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,9 +98,18 @@ TEST(ParseClaude, ScreensToWindowsOrState) {
        desconhecida("1.0.88")},
       {"unknown screen without a version", tela({"bash: claude: command crashed"}), desconhecida()},
       {"empty screen", "", desconhecida()},
-      {"weekly blocks but no session block",
+      {"weekly blocks but no session block: an account without a session window",
        tela({"Claude Code v2.1.4", "Current week (all models)", "  40% used", "  Resets Jan 3 at 9am (UTC)"}),
-       desconhecida("2.1.4")},
+       janelas({semana(40, utc(2025, 1, 3, 9))})},
+      {"weekly blocks but no session block, still loading",
+       tela({"Current week (all models)", "  40% used", "  Loading usage…"}), desconhecida()},
+      {"an idle session has no Resets line and does not take the week's",
+       tela({"Current session", "  0% used", "", "Current week (all models)", "  5% used",
+             "  Resets Jan 3, 9am (UTC)"}),
+       janelas({sessao(0, std::nullopt), semana(5, utc(2025, 1, 3, 9))})},
+      {"a block ends at the next header even before its percentage",
+       tela({"Current session", "Current week (all models)", "  5% used", "  Resets Jan 3, 9am (UTC)"}),
+       janelas({semana(5, utc(2025, 1, 3, 9))})},
       {"still loading, with figures of an earlier reading",
        tela({"Claude Code v2.1.4", sessao_ok, "  Loading usage…"}), desconhecida("2.1.4")},
       {"still refreshing", tela({sessao_ok, "  Refreshing…"}), desconhecida()},
@@ -219,6 +230,35 @@ TEST(ReinicioClaude, ResetLinesToInstants) {
       {"month in capitals", "Resets JAN 3 at 9am (UTC)", utc(2024, 12, 20), "UTC", utc(2025, 1, 3, 9)},
       {"unknown month", "Resets Foo 3 at 9am (UTC)", utc(2024, 12, 20), "UTC", std::nullopt},
       {"date with minutes above 59", "Resets Jan 3 at 9:75am (UTC)", utc(2024, 12, 20), "UTC", std::nullopt},
+      // The date as the tool draws it now: a comma instead of "at", and the
+      // year when it is not the current one, taken as written.
+      {"comma form", "Resets Dec 15, 7:53am (UTC)", utc(2026, 12, 13, 4, 25), "UTC",
+       utc(2026, 12, 15, 7, 53)},
+      {"comma form in another zone", "Resets Dec 15, 7:53am (America/New_York)", utc(2026, 12, 13, 4, 25),
+       "UTC", utc(2026, 12, 15, 12, 53)},
+      {"comma form rolls the year like the at form", "Resets Jan 3, 9am (UTC)", utc(2024, 12, 20), "UTC",
+       utc(2025, 1, 3, 9)},
+      {"comma form in the spring gap", "Resets Mar 31, 1:30am (Europe/Lisbon)", utc(2024, 3, 25), "UTC",
+       std::nullopt},
+      {"with the year", "Resets Jan 22, 2027, 4:25am (UTC)", utc(2026, 12, 13, 4, 25), "UTC",
+       utc(2027, 1, 22, 4, 25)},
+      {"a year written is not rolled", "Resets Jan 3, 2024, 9am (UTC)", utc(2024, 12, 20), "UTC",
+       utc(2024, 1, 3, 9)},
+      {"a year written far ahead is kept", "Resets Jan 3, 2031, 9am (UTC)", utc(2024, 12, 20), "UTC",
+       utc(2031, 1, 3, 9)},
+      {"the zone's new year is UTC's next day", "Resets Dec 31, 2026, 11:30pm (America/New_York)",
+       utc(2026, 12, 20), "UTC", utc(2027, 1, 1, 4, 30)},
+      {"the zone's new year is UTC's day before", "Resets Jan 1, 2027, 8am (Asia/Tokyo)", utc(2026, 12, 20),
+       "UTC", utc(2026, 12, 31, 23)},
+      {"leap day of the year written", "Resets Feb 29, 2028, 1am (UTC)", utc(2027, 12, 20), "UTC",
+       utc(2028, 2, 29, 1)},
+      {"leap day of a common year written", "Resets Feb 29, 2027, 1am (UTC)", utc(2026, 12, 20), "UTC",
+       std::nullopt},
+      {"year in digits of another script", "Resets Jan 3, \u0662\u0660\u0662\u0667, 9am (UTC)",
+       utc(2026, 12, 20), "UTC", std::nullopt},
+      {"a year with the at form", "Resets Jan 3, 2027 at 9am (UTC)", utc(2026, 12, 20), "UTC",
+       utc(2027, 1, 3, 9)},
+      {"neither at nor a comma", "Resets Jan 3 9am (UTC)", utc(2026, 12, 20), "UTC", std::nullopt},
       // The zone.
       {"unknown zone counts as the fallback UTC", "Resets 3pm (Mars/Olympus)", utc(2024, 7, 1, 10), "UTC",
        utc(2024, 7, 1, 15)},
@@ -238,6 +278,46 @@ TEST(ReinicioClaude, ResetLinesToInstants) {
   };
   for (const auto& c : casos) {
     EXPECT_EQ(reinicio_claude(c.linha, c.agora, c.zona), c.esperado) << c.nome;
+  }
+}
+
+// Screens drawn by the real tool (2.1.328) from a stand-in of its
+// provider's answers, each in the time zone its name ends with; all drawn
+// on 2026-12-13 between 04:23 and 04:26 UTC.
+std::string tela_real(const std::string& nome) {
+  std::ifstream arquivo(std::string(ZN_TELAS_REAIS) + "/claude-2.1.328-usage-" + nome + ".txt",
+                        std::ios::binary);
+  EXPECT_TRUE(arquivo) << nome;
+  std::ostringstream texto;
+  texto << arquivo.rdbuf();
+  return texto.str();
+}
+
+TEST(ParseClaude, ScreensOfTheRealTool) {
+  const std::int64_t agora = utc(2026, 12, 13, 4, 25);
+  const auto sonnet = [](double usado, std::int64_t reinicia_em) {
+    return Janela{"semanal:sonnet only", "Sonnet only (7 dias)", usado, reinicia_em, 10080, Origem::oficial};
+  };
+  // Session 12.5 % (drawn rounded down), week 40.4 %.
+  const std::vector<Janela> minutos = {sessao(12, utc(2026, 12, 13, 6, 40)),
+                                       semana(40, utc(2026, 12, 15, 7, 53))};
+  // The session nearly spent, the week just reset, Sonnet spent.
+  const std::vector<Janela> hoje = {sessao(99, utc(2026, 12, 13, 5, 8)), semana(0, utc(2026, 12, 13, 9, 23)),
+                                    sonnet(100, utc(2026, 12, 20, 3, 23))};
+  const struct {
+    const char* nome;
+    std::vector<Janela> esperadas;
+  } casos[] = {
+      {"minutes-UTC", minutos},
+      {"minutes-Europe_Lisbon", minutos},
+      {"today-UTC", hoje},
+      {"today-America_New_York", hoje},
+      {"idle-UTC", {sessao(0, std::nullopt), semana(5, utc(2026, 12, 15, 4, 25))}},
+      {"nofive-UTC", {semana(5, utc(2026, 12, 15, 4, 25))}},
+      {"far-UTC", {sessao(30, utc(2026, 12, 13, 9, 24)), semana(70, utc(2027, 1, 22, 4, 25))}},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(parse_claude(tela_real(c.nome), agora, "UTC"), ResultadoTela(c.esperadas)) << c.nome;
   }
 }
 

@@ -36,6 +36,10 @@ std::string ritmada(double r);
 std::string acaba_em(std::int64_t segundos);
 // The window's label in the current language.
 std::string rotulo(const Janela& j);
+// "desatualizado" / "outdated": the tag of a reading that is not current.
+std::string desatualizado();
+// "Nenhuma leitura ainda." / "No readings yet."
+std::string sem_leituras();
 
 // The script that opens a provider's tool in the probe folder: the login
 // shell `shell` runs "cd {pasta} && {programa}", both paths single-quoted

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "zn/formato/barras.hpp"
+
 namespace zn::shell {
 namespace {
 
@@ -27,6 +32,18 @@ TEST(Cores, BandsTakeTheirColourUnlessOutdated) {
   EXPECT_EQ(&Cores::daFaixa(Faixa::acima, false), &Cores::vermelho);
   for (const Faixa f : {Faixa::bom, Faixa::atencao, Faixa::acima})
     EXPECT_EQ(&Cores::daFaixa(f, true), &Cores::apagado);
+}
+
+// The status bars write the palette's dark components as hex; they must not
+// drift from the palette.
+TEST(Cores, StatusBarColoursAreThePalettesDarkComponents) {
+  for (const auto c : {formato::CorFaixa::verde, formato::CorFaixa::ambar, formato::CorFaixa::vermelho}) {
+    const Rgb rgb = Cores::de(c).em(Aparencia::escura);
+    const auto byte = [](double v) { return static_cast<unsigned>(std::lround(v * 255)); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", byte(rgb.r), byte(rgb.g), byte(rgb.b));
+    EXPECT_EQ(formato::cor_hex(c), hex);
+  }
 }
 
 }  // namespace

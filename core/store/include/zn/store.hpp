@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zn/resultado.hpp"
@@ -79,6 +80,64 @@ struct AvisoGravado {
   bool operator==(const AvisoGravado&) const = default;
 };
 
+// Token counts of one or more uso_token rows.
+struct ContagemTokens {
+  std::int64_t entrada = 0;
+  std::int64_t saida = 0;
+  std::int64_t cache_escrito = 0;
+  std::int64_t cache_lido = 0;
+
+  std::int64_t total() const noexcept { return entrada + saida + cache_escrito + cache_lido; }
+  ContagemTokens& operator+=(const ContagemTokens& o) noexcept {
+    entrada += o.entrada;
+    saida += o.saida;
+    cache_escrito += o.cache_escrito;
+    cache_lido += o.cache_lido;
+    return *this;
+  }
+  bool operator==(const ContagemTokens&) const = default;
+};
+
+// What tokens_somados sums over: rows with inicio <= quando <= fim (Unix
+// milliseconds; without both bounds every row), of the given sources (empty:
+// every source). `cortes` are the ascending starts of the periods: a row
+// belongs to the period of the last cut at or before its quando, and to
+// period 0 when there is none.
+struct ConsultaSomas {
+  std::optional<std::int64_t> inicio;
+  std::optional<std::int64_t> fim;
+  std::vector<std::int64_t> cortes;
+  std::vector<std::string> fontes;
+  bool por_pasta = false;  // also split by cwd
+};
+
+// The sums of one period, source, model and (when asked) folder.
+struct SomaTokens {
+  std::size_t periodo = 0;
+  std::string fonte;
+  std::string modelo;
+  std::string cwd;  // empty unless split by folder
+  std::int64_t linhas = 0;
+  ContagemTokens tokens;
+  // The rows without a reported cost, whose cost comes from a price list.
+  std::int64_t linhas_sem_custo = 0;
+  ContagemTokens sem_custo;
+  double custo_informado = 0;  // sum over the rows that carry one
+
+  bool operator==(const SomaTokens&) const = default;
+};
+
+// One row of preco_modelo: US dollars per million tokens.
+struct PrecoModelo {
+  std::string modelo;
+  double entrada = 0;
+  double saida = 0;
+  double cache_lido = 0;
+  double cache_escrito = 0;
+
+  bool operator==(const PrecoModelo&) const = default;
+};
+
 class Store {
  public:
   // Creates the parent folders and the file when missing, then brings the
@@ -97,9 +156,11 @@ class Store {
   // The newest row of every (provedor, janela), ties to the row written last,
   // ordered by provedor then janela.
   Resultado<std::vector<UsoLinha>> uso_ultimas();
-  // One window's rows read at or after `desde`, oldest first.
+  // One window's rows read at or after `desde`, oldest first; with `ultimos`
+  // above 0, only that many of the newest (still oldest first), read
+  // without walking the rest.
   Resultado<std::vector<PontoHistorico>> uso_historico(const std::string& provedor, const std::string& janela,
-                                                       std::int64_t desde);
+                                                       std::int64_t desde, std::size_t ultimos = 0);
   // Deletes readings with lido_em < corte; returns how many went.
   Resultado<std::int64_t> uso_podar(std::int64_t corte);
 
@@ -124,6 +185,16 @@ class Store {
                                          const std::vector<Cursor>& cursores);
   // Token rows with inicio <= quando <= fim (milliseconds), in no defined order.
   Resultado<std::vector<TokenLinha>> tokens_entre(std::int64_t inicio, std::int64_t fim);
+
+  // Token rows summed as `consulta` says, one read over the quando index (a
+  // plain scan when the range is unbounded), ordered by period, source,
+  // model and folder. Values are read as SQL's SUM reads them: NULL counts
+  // as nothing (an empty text for the names).
+  Resultado<std::vector<SomaTokens>> tokens_somados(const ConsultaSomas& consulta);
+  // The earliest and latest quando stored; none when uso_token is empty.
+  Resultado<std::optional<std::pair<std::int64_t, std::int64_t>>> tokens_extremos();
+  // The whole price list, in no defined order.
+  Resultado<std::vector<PrecoModelo>> precos();
 
  private:
   struct Fechar {

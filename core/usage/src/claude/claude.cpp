@@ -1,6 +1,5 @@
 // Claude's "/usage" screen: blocks that open with a header line and carry a
 // percentage and a reset line within the few lines below it.
-#include <algorithm>
 #include <string>
 
 #include "../caixa/caixa.hpp"
@@ -51,11 +50,14 @@ std::optional<double> percentual(std::string_view linha) {
 
 // Fills in the window opened at `linhas[h]` from the lines below it. Only
 // the first percentage counts, and the first "Resets" line ends the block
-// even before any percentage: the figures of a later block are not taken.
+// even before any percentage; so does the next header, since a window with
+// nothing to reset (an idle session) has no "Resets" line of its own and
+// would otherwise take the next block's.
 std::optional<Janela> bloco(Janela janela, const std::vector<std::string_view>& linhas, std::size_t h,
                             std::int64_t agora, std::string_view zona) {
   std::optional<double> usado;
   for (std::size_t i = h + 1; i <= h + kLinhasDoBloco && i < linhas.size(); ++i) {
+    if (cabecalho(aparar(linhas[i]))) break;
     if (!usado) usado = percentual(linhas[i]);
     if (aparar(linhas[i]).starts_with("Resets")) {
       janela.reinicia_em = reinicio_claude(linhas[i], agora, zona);
@@ -82,12 +84,12 @@ ResultadoTela parse_claude(std::string_view texto, std::int64_t agora, std::stri
       janelas.push_back(std::move(*janela));
   }
 
-  // A screen still loading may show figures of an earlier reading.
+  // A screen still loading may show figures of an earlier reading. Any
+  // window read makes a reading: an account without a session window draws
+  // only its weekly blocks.
   const bool carregando =
       texto.find("Refreshing") != std::string_view::npos || texto.find("Loading") != std::string_view::npos;
-  const bool tem_sessao =
-      std::any_of(janelas.begin(), janelas.end(), [](const Janela& j) { return j.id == "5h"; });
-  if (!carregando && tem_sessao) return janelas;
+  if (!carregando && !janelas.empty()) return janelas;
 
   std::optional<std::string> versao;
   if (const auto achado = padrao_versao().procurar(texto)) versao = std::string(*achado->grupo(1));

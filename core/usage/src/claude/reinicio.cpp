@@ -21,9 +21,13 @@ constexpr std::int64_t kDia = 86'400;
 constexpr std::int64_t kPrimeiroInstante = -62'135'596'800;
 constexpr std::int64_t kUltimoInstante = 253'402'300'799;
 
-// Groups: 1 month, 2 day, 3 hour, 4 minutes, 5 am/pm, 6 zone.
+// The tool has drawn a dated reset as "Dec 15 at 7:53am" and, later, as
+// "Dec 15, 7:53am", with the year added when it is not the current one:
+// "Jan 22, 2027, 4:25am".
+// Groups: 1 month, 2 day, 3 year, 4 hour, 5 minutes, 6 am/pm, 7 zone.
 const Padrao& padrao_reinicio() {
-  static const Padrao p(R"(Resets (?:(\w{3}) (\d{1,2}) at )?(\d{1,2})(?::(\d{2}))?(am|pm) \(([^)]+)\))");
+  static const Padrao p(
+      R"(Resets (?:(\w{3}) (\d{1,2})(?:, (\d{4}))?(?: at|,) )?(\d{1,2})(?::(\d{2}))?(am|pm) \(([^)]+)\))");
   return p;
 }
 
@@ -50,13 +54,17 @@ struct Hora {
   ch::minutes minutos;
 };
 
+// A date drawn without its year is in the current year, or the next one
+// when that is more than 180 days past; a year drawn is taken as it is.
 std::optional<std::int64_t> com_data(const date::time_zone& zona, std::int64_t agora,
-                                     date::local_seconds local_agora, unsigned mes, unsigned dia, Hora h) {
+                                     date::local_seconds local_agora, unsigned mes, unsigned dia,
+                                     std::optional<unsigned> ano_escrito, Hora h) {
   const auto em = [&](date::year ano) -> std::optional<std::int64_t> {
     const date::year_month_day data{ano, date::month{mes}, date::day{dia}};
     if (!data.ok()) return std::nullopt;
     return instante_unico(zona, date::local_days{data} + h.hora + h.minutos);
   };
+  if (ano_escrito) return em(date::year{static_cast<int>(*ano_escrito)});
   const date::year ano = date::year_month_day{date::floor<date::days>(local_agora)}.year();
   const auto este_ano = em(ano);
   if (!este_ano) return std::nullopt;
@@ -94,15 +102,15 @@ std::optional<std::int64_t> reinicio_claude(std::string_view linha, std::int64_t
   if (!achado) return std::nullopt;
   if (agora < kPrimeiroInstante || agora > kUltimoInstante) return std::nullopt;
 
-  const date::time_zone* tz = zona_chamada(*achado->grupo(6));
+  const date::time_zone* tz = zona_chamada(*achado->grupo(7));
   if (!tz) tz = zona_chamada(zona);
   if (!tz) return std::nullopt;
 
-  const auto hora = numero_ascii<unsigned>(*achado->grupo(3));
-  const auto minutos = achado->grupo(4) ? numero_ascii<unsigned>(*achado->grupo(4)) : 0u;
+  const auto hora = numero_ascii<unsigned>(*achado->grupo(4));
+  const auto minutos = achado->grupo(5) ? numero_ascii<unsigned>(*achado->grupo(5)) : 0u;
   if (!hora || !minutos || *minutos > 59) return std::nullopt;
   // Twelve am is midnight and twelve pm is noon.
-  const Hora h{ch::hours{*hora % 12 + (*achado->grupo(5) == "pm" ? 12 : 0)}, ch::minutes{*minutos}};
+  const Hora h{ch::hours{*hora % 12 + (*achado->grupo(6) == "pm" ? 12 : 0)}, ch::minutes{*minutos}};
 
   try {
     const date::local_seconds local_agora = tz->to_local(date::sys_seconds{ch::seconds{agora}});
@@ -110,7 +118,12 @@ std::optional<std::int64_t> reinicio_claude(std::string_view linha, std::int64_t
     const auto mes = mes_abrev_para_numero(*achado->grupo(1));
     const auto dia = numero_ascii<unsigned>(*achado->grupo(2));
     if (!mes || !dia) return std::nullopt;
-    return com_data(*tz, agora, local_agora, *mes, *dia, h);
+    std::optional<unsigned> ano;
+    if (achado->grupo(3)) {
+      ano = numero_ascii<unsigned>(*achado->grupo(3));
+      if (!ano) return std::nullopt;
+    }
+    return com_data(*tz, agora, local_agora, *mes, *dia, ano, h);
   } catch (const std::exception&) {
     // date reads a zone's rules on first use and throws if that fails.
     return std::nullopt;

@@ -8,7 +8,7 @@
 //                   estranha, ignora_term, confiar_final, pergunta
 //   ZN_FALSO_TELA   claude or antigravity (default: by program name); also
 //                   quebrada (a screen no parser knows) and parcial (figures
-//                   without the session block)
+//                   under a header the parser does not know)
 //   ZN_FALSO_PCT    the used percentage drawn (default 15)
 //   ZN_FALSO_LOG    a file that gets one line per start ("inicio <pid>") and
 //                   per command typed ("comando /usage")
@@ -93,7 +93,7 @@ std::string tela_uso(const std::string& tipo) {
   }
   if (tipo == "parcial") {
     return "\x1b[2J" + em(2, 2) + "Weekly limits are being recalculated" + em(4, 2) +
-           "Current week (all models)" + em(5, 2) + pct + "% used";
+           "Current month (all models)" + em(5, 2) + pct + "% used";
   }
   return tipo == "antigravity" ? tela_antigravity(pct) : tela_claude(pct);
 }

@@ -18,16 +18,19 @@ namespace zn {
 using ResultadoTela = std::variant<std::vector<Janela>, EstadoLeitura>;
 
 // Claude's "/usage" screen: the "5h" session, the "semanal" week and one
-// "semanal:{model}" week per model block, in screen order. naoLogado when
-// the screen asks for a login (even with figures on it); telaDesconhecida,
-// with the tool's version when the screen shows one, when there is no
-// session figure or the screen is still loading. Reset times name their
-// IANA zone; an unknown name counts as `zona`.
+// "semanal:{model}" week per model block, in screen order; a block's
+// figures are looked for in the five lines below its header, up to the next
+// header. naoLogado when the screen asks for a login (even with figures on
+// it); telaDesconhecida, with the tool's version when the screen shows one,
+// when no window is read or the screen is still loading. Reset times name
+// their IANA zone; an unknown name counts as `zona`.
 ResultadoTela parse_claude(std::string_view texto, std::int64_t agora, std::string_view zona);
 
 // The reset instant of one Claude "Resets ..." line: "Resets 3pm (Zone)" is
-// the next such time after `agora`, "Resets Jan 3 at 9am (Zone)" that date in
-// the current year, or the next one when that is more than 180 days past.
+// the next such time after `agora`; "Resets Jan 3 at 9am (Zone)" and
+// "Resets Jan 3, 9am (Zone)" that date in the current year, or the next one
+// when that is more than 180 days past; "Resets Jan 3, 2027, 9am (Zone)"
+// that date in the year written.
 // None when the line does not say, when the local time is invalid, skipped
 // or repeated by a daylight-saving change in that zone, and when `agora` is
 // outside the years 1 to 9999.
