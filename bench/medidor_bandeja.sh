@@ -7,14 +7,20 @@
 #     refresh (the meter's own process only: provider tools would be its
 #     children and are not counted; here none is installed),
 #   - its wake-ups over those seconds (context switches), which show that
-#     nothing polls while idle.
+#     nothing polls while idle,
+#   - the icon's size before and after the tray restarts (it must come back
+#     as wide as before, not squeezed into a square),
+#   - a tray that starts after the meter: the meter first opens in a window,
+#     which goes away when the tray appears and the icon is embedded.
 # Targets: icon within 300 ms, resident memory 50 MB or less, idle CPU 0.1 %
 # or less.
 #
 #   bench/medidor_bandeja.sh BINARY [--idle SECONDS] [--shots FOLDER]
 #
-# --shots also saves the tray (bandeja.png, and bandeja-3x.png enlarged) and
-# the popup opened by a click on the icon (popup-bandeja.png) into FOLDER. Needs the packages of
+# --shots also saves the tray (bandeja.png, and bandeja-3x.png enlarged), the
+# popup opened by a click on the icon (popup-bandeja.png), and the icon in a
+# StatusNotifierItem host (gtk-sni-tray-standalone on a private session bus:
+# bandeja-sni.png and bandeja-sni-3x.png) into FOLDER. Needs the packages of
 # `scripts/deps --shots`.
 set -euo pipefail
 
@@ -50,10 +56,14 @@ pids+=($!)
 export DISPLAY=":$disp"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
-trayer --edge top --align right --height 24 --widthtype request --SetDockType true \
-  --transparent false --tint 0x3c3c3c >"$work/trayer.log" 2>&1 &
-pids+=($!)
-sleep 1
+bandeja() {
+  trayer --edge top --align right --height 24 --widthtype request --SetDockType true \
+    --transparent false --tint 0x3c3c3c >>"$work/trayer.log" 2>&1 &
+  trayer_pid=$!
+  pids+=("$trayer_pid")
+  sleep 1
+}
+bandeja
 
 # A private home: one Codex log with a 5-hour window at 42 % and a weekly one
 # at 63 %, no provider tools on PATH, and its own runtime folder.
@@ -64,11 +74,26 @@ chmod 700 "$home/run"
 printf '{"timestamp":"2026-01-01T10:00:00Z","type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":42.0,"window_minutes":300,"resets_at":%d},"secondary":{"used_percent":63.0,"window_minutes":10080,"resets_at":%d},"plan_type":"plus"}}}\n' \
   $((agora + 7200)) $((agora + 300000)) >"$home/.codex/sessions/2026/01/01/rollout-2026-01-01-a.jsonl"
 
+# Starts the meter in the private home; extra VAR=value arguments go into
+# its environment. Sets pid.
+medidor() {
+  env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" \
+    XDG_DATA_HOME="$home/dados" XDG_CONFIG_HOME="$home/config" "$@" "$bin" >>"$work/medidor.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+}
+# "WIDTHxHEIGHT" of the meter's icon window in the tray, empty when none shows.
+icone() {
+  local j
+  j=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
+  [[ -n $j ]] || return 0
+  eval "$(xdotool getwindowgeometry --shell "$j")"
+  echo "${WIDTH}x${HEIGHT}"
+}
+largo() { [[ $1 =~ ^([0-9]+)x([0-9]+)$ ]] && ((BASH_REMATCH[1] > BASH_REMATCH[2])); }
+
 inicio=$(date +%s%N)
-env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" \
-  XDG_DATA_HOME="$home/dados" XDG_CONFIG_HOME="$home/config" "$bin" >"$work/medidor.log" 2>&1 &
-pid=$!
-pids+=("$pid")
+medidor
 
 # The icon is in the tray once the meter has a window that is viewable: its
 # popup is still hidden, and the icon's window is mapped only by the tray.
@@ -121,6 +146,16 @@ acordou=$(awk 'NR == FNR {antes[$1] = $2; next} ($1 in antes) && $2 != "" {n += 
   <(echo "$w0") <(echo "$w1"))
 printf 'medidor_bandeja: %d wake-ups of its threads over %d idle s\n' "$acordou" "$idle"
 
+# The tray restarts: the icon must come back as wide as it was.
+antes=$(icone)
+kill "$trayer_pid"; wait "$trayer_pid" 2>/dev/null || true
+sleep 1
+bandeja
+sleep 1
+depois=$(icone)
+printf 'medidor_bandeja: icon %s before the tray restarted, %s after\n' "$antes" "${depois:-none}"
+largo "$depois" || { echo "medidor_bandeja: the icon came back squeezed or not at all" >&2; falhou=1; }
+
 if [[ -n $shots ]]; then
   command -v import >/dev/null || { echo "medidor_bandeja: import missing (imagemagick)" >&2; exit 1; }
   mkdir -p "$shots"
@@ -133,5 +168,36 @@ if [[ -n $shots ]]; then
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
   sleep 1
   import -window root -crop 360x480+$((largura - 360))+0 +repage "$shots/popup-bandeja.png"
+fi
+
+# A tray that starts after the meter: a window first, then the icon.
+kill "$pid" "$trayer_pid"; wait "$pid" "$trayer_pid" 2>/dev/null || true
+medidor
+sleep 7
+janela=$(xdotool search --onlyvisible --name '^Varnel Medidor$' 2>/dev/null | head -1 || true)
+bandeja
+sleep 2
+restou=$(xdotool search --onlyvisible --name '^Varnel Medidor$' 2>/dev/null | head -1 || true)
+tardio=$(icone)
+printf 'medidor_bandeja: tray started 7 s after the meter: window %s before it, %s after; icon %s\n' \
+  "$([[ -n $janela ]] && echo shown || echo none)" "$([[ -n $restou ]] && echo shown || echo gone)" "${tardio:-none}"
+[[ -n $janela && -z $restou ]] && largo "$tardio" ||
+  { echo "medidor_bandeja: the late tray did not take the meter back" >&2; falhou=1; }
+
+if [[ -n $shots ]]; then
+  # A StatusNotifierItem host with its own watcher, on a bus of its own.
+  kill "$pid" "$trayer_pid"; wait "$pid" "$trayer_pid" 2>/dev/null || true
+  barramento=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | head -2)
+  bus_addr=$(sed -n 1p <<<"$barramento")
+  pids+=("$(sed -n 2p <<<"$barramento")")
+  DBUS_SESSION_BUS_ADDRESS=$bus_addr gtk-sni-tray-standalone -w --top --end -s 24 -c '#e4e4e4' \
+    >"$work/sni.log" 2>&1 &
+  pids+=($!)
+  sleep 2
+  medidor DBUS_SESSION_BUS_ADDRESS="$bus_addr"
+  sleep 4
+  import -window root -crop 180x24+$((largura - 180))+0 +repage "$shots/bandeja-sni.png"
+  convert "$shots/bandeja-sni.png" -scale 300% "$shots/bandeja-sni-3x.png"
   echo "medidor_bandeja: screenshots in $shots"
 fi
+exit "${falhou:-0}"

@@ -6,13 +6,16 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "zn/ajustes/caminhos.hpp"
 #include "zn/ajustes/temporizador.hpp"
 #include "zn/plataforma.hpp"
 #include "zn/shell/estado.hpp"
+#include "zn/shell/instancia.hpp"
 #include "zn/shell/notificacoes.hpp"
 #include "zn/views/bandeja.hpp"
 #include "zn/views/popup.hpp"
@@ -22,18 +25,32 @@ namespace {
 
 using namespace zn;
 
-// Without a tray to live in, the popup becomes an ordinary window, and
-// closing it ends the meter. A tray that starts a little after the meter
-// (both started at login) is waited for.
-void semBandeja(views::Popup& popup) {
-  QTimer::singleShot(5000, &popup, [&popup] {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+// Without a tray to live in, the popup becomes an ordinary window. A tray
+// that starts a little after the meter (both started at login) is waited
+// for; one that starts later still takes the popup back (Bandeja tells).
+void semBandeja(views::Popup& popup, const views::Bandeja& bandeja) {
+  QTimer::singleShot(5000, &popup, [&popup, &bandeja] {
+    if (bandeja.sni() || QSystemTrayIcon::isSystemTrayAvailable()) return;
     std::fputs("VarnelMedidor: sem área de notificação: o medidor abre numa janela\n", stderr);
-    QApplication::setQuitOnLastWindowClosed(true);
-    popup.setWindowFlags(Qt::Window);
-    popup.setWindowTitle(QStringLiteral("Varnel Medidor"));
+    popup.usarComoJanela(true);
     popup.show();
   });
+}
+
+// Brings the popup up for a second start of the meter: next to the icon
+// when there is a tray, else as the window it has become.
+void mostrarPopup(views::Popup& popup, views::Bandeja& bandeja) {
+  std::fputs("VarnelMedidor: outro início do medidor pediu o popup\n", stderr);
+  if (popup.isVisible()) {
+    popup.raise();
+    popup.activateWindow();
+  } else if (!popup.comoJanela()) {
+    popup.alternar(bandeja.tray().geometry());
+  } else {
+    popup.show();
+    popup.raise();
+    popup.activateWindow();
+  }
 }
 
 // The user timer does this meter's job for users without a tray; with both,
@@ -59,6 +76,20 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("com.varnel.medidor"));
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // A meter already running shows its popup instead; this start ends there,
+  // before any provider tool is started.
+  std::optional<shell::Instancia> instancia;
+  if (const QString pasta = shell::Instancia::pastaPadrao(); !pasta.isEmpty()) {
+    instancia.emplace(pasta);
+    if (!instancia->primeira()) {
+      const bool atendeu = instancia->chamarPrimeira(std::chrono::seconds(3));
+      std::fputs(atendeu ? "VarnelMedidor: o medidor já está aberto: popup mostrado\n"
+                         : "VarnelMedidor: o medidor já está aberto, mas não respondeu\n",
+                 stderr);
+      return atendeu ? 0 : 1;
+    }
+  }
+
   // Declared first so that it outlives the views: posting may block for
   // long, so it runs on a thread of its own and the views never wait for it.
   shell::Notificacoes notificacoes;
@@ -83,8 +114,18 @@ int main(int argc, char** argv) {
   QObject::connect(&bandeja, &views::Bandeja::popupPedido, &popup, &views::Popup::alternar);
   QObject::connect(&bandeja, &views::Bandeja::preferenciasPedidas, &app, abrirPreferencias);
   QObject::connect(&popup, &views::Popup::preferenciasPedidas, &app, abrirPreferencias);
+  QObject::connect(&popup, &views::Popup::sairPedido, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  QObject::connect(&bandeja, &views::Bandeja::bandejaApareceu, &popup, [&popup] {
+    if (!popup.comoJanela()) return;
+    std::fputs("VarnelMedidor: área de notificação encontrada: o medidor volta ao ícone\n", stderr);
+    popup.usarComoJanela(false);
+  });
+  if (instancia) {
+    QObject::connect(&*instancia, &shell::Instancia::chamada, &popup,
+                     [&popup, &bandeja] { mostrarPopup(popup, bandeja); });
+  }
 
   bandeja.mostrar();
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) semBandeja(popup);
+  if (!bandeja.sni() && !QSystemTrayIcon::isSystemTrayAvailable()) semBandeja(popup, bandeja);
   return QApplication::exec();
 }

@@ -1,7 +1,9 @@
 // Runs the real varnel-medidor binary in a temporary home.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "../../../core/usage/tests/apoio/ambiente.hpp"
+#include "processo.hpp"
 #include "zn/store.hpp"
 #include "zn/usage/medidor.hpp"
 
@@ -21,77 +25,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Polls `pronto` every 20 ms for at most `limite`.
-template <class F>
-bool esperar(F pronto, std::chrono::milliseconds limite) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!pronto()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+using VarnelMedidorTest = teste::MedidorEmProcesso;
+
+// Something accepts connections on the local socket at `caminho` (a socket
+// file left by a process that died refuses them).
+bool escutando(const fs::path& caminho) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un endereco{};
+  endereco.sun_family = AF_UNIX;
+  std::snprintf(endereco.sun_path, sizeof endereco.sun_path, "%s", caminho.c_str());
+  const bool ligou = ::connect(fd, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) == 0;
+  ::close(fd);
+  return ligou;
 }
-
-// A process that no longer runs: gone, or a zombie nobody has reaped yet.
-bool terminado(pid_t pid) {
-  if (::kill(pid, 0) != 0) return errno == ESRCH;
-  const std::string stat = teste::ler_arquivo("/proc/" + std::to_string(pid) + "/stat");
-  const auto fecha = stat.rfind(')');
-  return fecha != std::string::npos && fecha + 2 < stat.size() && stat[fecha + 2] == 'Z';
-}
-
-class VarnelMedidorTest : public ::testing::Test {
- protected:
-  teste::PastaTemporaria pasta;
-  fs::path dados = pasta / "dados";
-  fs::path erros = pasta / "stderr";
-  pid_t pid = -1;
-
-  ~VarnelMedidorTest() override {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-
-  void iniciar(const std::vector<std::string>& mais = {}) {
-    std::vector<std::string> env{"HOME=" + pasta.caminho().string(),
-                                 "XDG_DATA_HOME=" + dados.string(),
-                                 "XDG_CONFIG_HOME=" + (pasta / "config").string(),
-                                 "PATH=" + (pasta / "bin").string(),
-                                 "LANG=C.UTF-8",
-                                 "QT_QPA_PLATFORM=offscreen"};
-    env.insert(env.end(), mais.begin(), mais.end());
-    pid = ::fork();
-    if (pid == 0) {
-      const int fe = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(fe, 2);
-      std::vector<char*> envp;
-      for (auto& e : env)
-        envp.push_back(e.data());
-      envp.push_back(nullptr);
-      char* argv[] = {const_cast<char*>(VARNEL_MEDIDOR_BIN), nullptr};
-      ::execve(VARNEL_MEDIDOR_BIN, argv, envp.data());
-      ::_exit(127);
-    }
-    ASSERT_GT(pid, 0);
-  }
-
-  // Sends SIGTERM and returns the exit status, or -1 when it did not exit
-  // normally within ten seconds.
-  int terminar() {
-    EXPECT_EQ(::kill(pid, SIGTERM), 0);
-    int status = 0;
-    const bool saiu = esperar([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10s);
-    if (!saiu) return -1;
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  void ajustes(const std::string& json) {
-    teste::escrever_arquivo(pasta / "config/com.varnel.medidor.json", json);
-  }
-};
+using teste::esperar;
+using teste::terminado;
 
 TEST_F(VarnelMedidorTest, RefreshesAtOnceIntoTheChosenDatabaseAndEndsOnSigtermWithStatusZero) {
   // Only the former database exists, holding a reading older than the 30
@@ -230,6 +178,37 @@ TEST_F(VarnelMedidorTest, SigtermEndsAtOnceWithAlertsQueuedForAServiceThatNeverA
   const auto avisos = s->uso_avisos();
   ASSERT_TRUE(avisos.ok());
   EXPECT_GE(avisos->size(), 2u);
+}
+
+TEST_F(VarnelMedidorTest, ASecondStartShowsTheRunningMetersPopupAndEnds) {
+  ajustes(R"({"provedores": ["codex"]})");
+  const std::string pedido = "VarnelMedidor: outro início do medidor pediu o popup\n";
+  const fs::path socket = pasta / "run/com.varnel.medidor.sock";
+  iniciar();
+  ASSERT_TRUE(esperar([&] { return fs::exists(socket); }, 10s)) << teste::ler_arquivo(erros);
+
+  const fs::path erros2 = pasta / "stderr2";
+  EXPECT_EQ(status_de(lancar(erros2)), 0);
+  EXPECT_NE(teste::ler_arquivo(erros2).find("o medidor já está aberto: popup mostrado"), std::string::npos)
+      << teste::ler_arquivo(erros2);
+  EXPECT_TRUE(esperar([&] { return teste::ler_arquivo(erros).find(pedido) != std::string::npos; }, 5s))
+      << teste::ler_arquivo(erros);
+
+  // A meter that was killed leaves its lock and socket behind: the next
+  // start takes them over and is the one meter, which a later start reaches.
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_FALSE(escutando(socket));
+  const fs::path erros3 = pasta / "stderr3";
+  pid = lancar(erros3);
+  const bool novo = esperar([&] { return escutando(socket); }, 10s);
+  ASSERT_TRUE(novo) << "the socket left behind was not replaced: " << teste::ler_arquivo(erros3);
+  const fs::path erros4 = pasta / "stderr4";
+  EXPECT_EQ(status_de(lancar(erros4)), 0) << teste::ler_arquivo(erros4);
+  EXPECT_TRUE(esperar([&] { return teste::ler_arquivo(erros3).find(pedido) != std::string::npos; }, 5s))
+      << teste::ler_arquivo(erros3);
+  EXPECT_EQ(teste::ler_arquivo(erros3).find("já está aberto"), std::string::npos);
+  EXPECT_EQ(terminar(), 0);
 }
 
 TEST_F(VarnelMedidorTest, LogsALineWhenTheUserTimerIsEnabled) {

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "registro.hpp"
 #include "zn/ajustes/caminhos.hpp"
+#include "zn/formato.hpp"
 #include "zn/shell/lingua.hpp"
 #include "zn/shell/sinal_term.hpp"
 #include "zn/texto.hpp"
@@ -109,11 +112,23 @@ void Estado::setCincoH(Alerta a) {
 }
 
 void Estado::setVisiveis(const std::vector<Provedor>& provedores) {
+  const std::vector<Provedor> antes = prefs_.visiveis;
   prefs_.visiveis = ajustes::emOrdemFixa(provedores);
   historico_.clear();
   tokensPorDia_.clear();
   emit visiveisChanged();
   salvar();
+  // A provider turned on is read at once rather than at the next interval;
+  // a refresh in flight still reads the former list, so one follows it.
+  const bool novo = std::any_of(prefs_.visiveis.begin(), prefs_.visiveis.end(), [&](Provedor p) {
+    return std::find(antes.begin(), antes.end(), p) == antes.end();
+  });
+  if (!novo) return;
+  if (lendo_) {
+    releitura_ = true;
+  } else {
+    atualizar();
+  }
 }
 
 void Estado::setIntervaloMin(int minutos) {
@@ -163,6 +178,7 @@ void Estado::concluir(Rodada rodada) {
   setAgora(opcoes_.agora());
   setLendo(false);
   if (opcoes_.enviar) opcoes_.enviar(std::move(rodada.avisos));
+  if (std::exchange(releitura_, false)) atualizar();
 }
 
 std::optional<Leitura> Estado::leitura(Provedor p) const {
@@ -202,7 +218,29 @@ void Estado::alternarNoGrafico(Provedor p, const std::string& janela) {
 }
 
 void Estado::abrirNoTerminal(Provedor p) {
-  if (opcoes_.lancar) shell::abrirNoTerminal(pastaSonda_, p, programa_de(p), opcoes_.lancar);
+  if (!opcoes_.lancar) return;
+  // Without any terminal the button would do nothing at all: the tab says so.
+  const char* terminal = std::getenv("TERMINAL");
+  if (!terminalPara("", terminal ? std::optional<std::string>(terminal) : std::nullopt,
+                    plataforma::path_para_filho())) {
+    const std::string nome = formato::nome(p);
+    semTerminal_ = std::pair{p, Textos::t("Não encontrei um terminal para abrir o " + nome +
+                                              ": defina TERMINAL ou instale um (x-terminal-emulator)",
+                                          "No terminal found to open " + nome +
+                                              " in: set TERMINAL or install one (x-terminal-emulator)")};
+    emit semTerminalChanged();
+    return;
+  }
+  if (semTerminal_) {
+    semTerminal_.reset();
+    emit semTerminalChanged();
+  }
+  shell::abrirNoTerminal(pastaSonda_, p, programa_de(p), opcoes_.lancar);
+}
+
+std::optional<std::string> Estado::semTerminal(Provedor p) const {
+  if (semTerminal_ && semTerminal_->first == p) return semTerminal_->second;
+  return std::nullopt;
 }
 
 void Estado::abrirVarnel() {

@@ -286,6 +286,27 @@ TEST_F(EstadoTest, AnIntervalChangeIsClampedSavedOnceAndRestartsTheLoopWithARefr
   EXPECT_EQ(nucleo->atualizacoes(), 3);
 }
 
+TEST_F(EstadoTest, AProviderTurnedOnIsReadAtOnceEvenWhileARefreshRuns) {
+  Estado e(opcoes());
+  ASSERT_TRUE(concluida(e));
+  const int n = nucleo->atualizacoes();
+  e.setVisiveis({C});  // only turned off: nothing to read
+  EXPECT_FALSE(e.lendo());
+  e.setVisiveis({C, Provedor::codex});
+  EXPECT_TRUE(e.lendo());
+  ASSERT_TRUE(concluida(e));
+  EXPECT_EQ(nucleo->atualizacoes(), n + 1);
+
+  // Turned on while a refresh of the former list runs: one more follows it.
+  nucleo->segurar(true);
+  e.atualizar();
+  ASSERT_TRUE(nucleo->esperar_atualizacoes(n + 2));
+  e.setVisiveis({C, Provedor::codex, Provedor::antigravity});
+  EXPECT_EQ(nucleo->atualizacoes(), n + 2);
+  nucleo->segurar(false);
+  ASSERT_TRUE(esperar([&] { return nucleo->atualizacoes() == n + 3 && !e.lendo(); }));
+}
+
 TEST_F(EstadoTest, TheLoopRefreshesOnEveryPeriodAndTheClockTicks) {
   teste::escrever_arquivo(ajustes(), R"({"intervaloMin": 1})");
   auto o = opcoes();

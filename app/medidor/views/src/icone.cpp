@@ -102,6 +102,56 @@ ImagemIcone imagem(const QString& texto, const QColor& cor, qreal escala) {
   return {img, QStringLiteral("Medidor ") + texto};
 }
 
+ImagemIcone quadrado(const std::optional<std::string>& texto, const QColor& cor, int lado) {
+  QImage img = tela(QSizeF(lado, lado), 1);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  if (!texto) {
+    desenharGlifo(p, QRectF(0, 0, lado, lado), cor);
+    return {img, QStringLiteral("Medidor")};
+  }
+  QString numero = QString::fromStdString(*texto);
+  if (numero.endsWith(QLatin1Char('%'))) numero.chop(1);
+
+  // The gauge as a mark: the lower part of its dial, a thin arc along the
+  // bottom edge with the needle's dot, so the figure keeps the rest.
+  const qreal traco = std::max<qreal>(1.0, lado / 14.0);
+  const qreal marca = std::max<qreal>(2.0, lado / 7.0);
+  p.setPen(QPen(cor, traco, Qt::SolidLine, Qt::RoundCap));
+  const QRectF arco(lado * 0.12, lado - marca - traco / 2, lado * 0.76, marca * 2);
+  p.drawArc(arco, 20 * 16, 140 * 16);
+
+  // The largest bold font whose digits fit above the mark.
+  const QRectF caixa(0, 0, lado, lado - marca - 1);
+  QFont f = QGuiApplication::font();
+  f.setWeight(QFont::Bold);
+  QRectF tinta;
+  for (int px = lado; px >= 6; --px) {
+    f.setPixelSize(px);
+    QPainterPath caminho;
+    caminho.addText(0, 0, f, numero);
+    tinta = caminho.boundingRect();
+    if (tinta.width() <= caixa.width() - 1 && tinta.height() <= caixa.height()) break;
+  }
+  QPainterPath caminho;
+  caminho.addText(0, 0, f, numero);
+  caminho.translate(caixa.center() - tinta.center());
+  p.setPen(Qt::NoPen);
+  p.setBrush(cor);
+  p.drawPath(caminho);
+  return {img, QStringLiteral("Medidor ") + QString::fromStdString(*texto)};
+}
+
+std::vector<ImagemIcone> quadradosDoIcone(const Icone& icone, const QPalette& paleta) {
+  const QColor cor = icone.texto ? resolver(shell::Cores::de(formato::cor(icone.faixa)), paleta)
+                                 : paleta.color(QPalette::WindowText);
+  std::vector<ImagemIcone> r;
+  for (const int lado : {16, 22, 24, 32, 48, 64})
+    r.push_back(quadrado(icone.texto, cor, lado));
+  return r;
+}
+
 ImagemIcone imagemDoIcone(const Icone& icone, const QPalette& paleta, qreal escala) {
   if (!icone.texto) return glifo(paleta.color(QPalette::WindowText), escala);
   const QColor cor = resolver(shell::Cores::de(formato::cor(icone.faixa)), paleta);

@@ -86,9 +86,21 @@ std::optional<std::string> AutostartXdg::desregistrar() {
 bool AutostartXdg::ativo() const {
   std::ifstream in(entrada_);
   if (!in) return false;
+  // Both keys switch an entry off: Hidden (the XDG rule) and GNOME's own
+  // X-GNOME-Autostart-enabled, which its settings write instead.
+  auto aparar = [](std::string s) {
+    const auto ini = s.find_first_not_of(" \t\r");
+    const auto fim = s.find_last_not_of(" \t\r");
+    return ini == std::string::npos ? std::string() : s.substr(ini, fim - ini + 1);
+  };
   std::string linha;
   while (std::getline(in, linha)) {
-    if (linha == "Hidden=true") return false;
+    const auto igual = linha.find('=');
+    if (igual == std::string::npos) continue;
+    const std::string chave = aparar(linha.substr(0, igual));
+    const std::string valor = aparar(linha.substr(igual + 1));
+    if ((chave == "Hidden" && valor == "true") || (chave == "X-GNOME-Autostart-enabled" && valor == "false"))
+      return false;
   }
   return true;
 }

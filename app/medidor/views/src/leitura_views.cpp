@@ -11,6 +11,7 @@
 #include "zn/shell/lingua.hpp"
 #include "zn/usage/limites.hpp"
 #include "zn/usage/medidor.hpp"
+#include "zn/views/popup.hpp"
 
 namespace zn::views {
 namespace {
@@ -31,6 +32,26 @@ QVBoxLayout* coluna(QWidget* w, int espaco) {
   c->setContentsMargins(0, 0, 0, 0);
   c->setSpacing(espaco);
   return c;
+}
+
+// The popup's layout has a fixed width and does not pass a wrapped label's
+// height for its width up through the rows: the title is given here the
+// width its row leaves (all it needs when that is enough for one line) and
+// the height its text takes at that width.
+void ajustarTitulo(QLabel* titulo, const QHBoxLayout& linha) {
+  int outros = 0;
+  int itens = 0;
+  for (int i = 0; i < linha.count(); ++i) {
+    QWidget* w = linha.itemAt(i)->widget();
+    if (w == nullptr || w == titulo) continue;
+    outros += w->sizeHint().width();
+    ++itens;
+  }
+  const int livre = Popup::kLargura - 24 - outros - linha.spacing() * itens;
+  const int largura =
+      std::min(titulo->sizeHint().width(), std::max(livre, titulo->minimumSizeHint().width()));
+  titulo->setFixedWidth(largura);
+  titulo->setMinimumHeight(titulo->heightForWidth(largura));
 }
 
 }  // namespace
@@ -79,38 +100,43 @@ QWidget* janelaView(const Janela& janela, std::int64_t agora, bool desatualizada
   auto* col = coluna(bloco, 4);
   const auto r = ritmada_de(janela, agora);
   const Faixa f = faixa_de(r);
-  const QColor c = resolver(Cores::daFaixa(f, desatualizada), paleta);
-  const QColor apagado = resolver(Cores::apagado, paleta);
+  const QColor corBarra = resolver(Cores::daFaixa(f, desatualizada), paleta);
+  const QColor c = paraTexto(corBarra, paleta);
+  const QColor apagado = paraTexto(resolver(Cores::apagado, paleta), paleta);
   // An outdated block is greyed as a whole.
   const QColor primaria = desatualizada ? apagado : QColor();
 
   auto* topo = new QHBoxLayout;
   topo->setSpacing(6);
-  topo->addWidget(rotulo(q(formato::rotulo(janela)), Estilo::callout, primaria, QFont::Medium));
+  auto* titulo = new LinhaQuandoCabe(q(formato::rotulo(janela)));
+  estilizar(titulo, Estilo::callout, primaria, QFont::Medium);
+  titulo->setObjectName(QStringLiteral("titulo"));
+  topo->addWidget(titulo);
   if (desatualizada) {
     auto* d = rotulo(desatualizadaTexto(), Estilo::caption2, apagado);
     d->setObjectName(QStringLiteral("desatualizada"));
     d->setWordWrap(false);
-    topo->addWidget(d);
+    topo->addWidget(d, 0, Qt::AlignVCenter);
   } else {
     auto* selo = new Selo(q(formato::selo(f)), c);
     selo->setObjectName(QStringLiteral("selo"));
-    topo->addWidget(selo);
+    topo->addWidget(selo, 0, Qt::AlignVCenter);
   }
   topo->addStretch();
   if (const auto origem = formato::rotulo_origem(janela.origem)) {
     auto* o = rotulo(q(*origem), Estilo::caption2, apagado);
     o->setObjectName(QStringLiteral("origem"));
     o->setWordWrap(false);
-    topo->addWidget(o);
+    topo->addWidget(o, 0, Qt::AlignVCenter);
   }
   auto* pct = rotulo(q(formato::pct(janela.usado_pct)), Estilo::callout, primaria);
   pct->setObjectName(QStringLiteral("pct"));
   pct->setWordWrap(false);
-  topo->addWidget(pct);
+  topo->addWidget(pct, 0, Qt::AlignVCenter);
+  ajustarTitulo(titulo, *topo);
   col->addLayout(topo);
 
-  auto* barra = new Barra(janela.usado_pct, c);
+  auto* barra = new Barra(janela.usado_pct, corBarra);
   barra->setObjectName(QStringLiteral("barra"));
   col->addWidget(barra);
 

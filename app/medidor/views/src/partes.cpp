@@ -9,6 +9,11 @@ namespace zn::views {
 
 QLabel* rotulo(const QString& texto, Estilo estilo, QColor cor, QFont::Weight peso) {
   auto* l = new QLabel(texto);
+  estilizar(l, estilo, cor, peso);
+  return l;
+}
+
+void estilizar(QLabel* l, Estilo estilo, QColor cor, QFont::Weight peso) {
   l->setFont(fonte(estilo, peso));
   l->setWordWrap(true);
   l->setTextFormat(Qt::PlainText);
@@ -17,7 +22,14 @@ QLabel* rotulo(const QString& texto, Estilo estilo, QColor cor, QFont::Weight pe
     p.setColor(QPalette::WindowText, cor);
     l->setPalette(p);
   }
-  return l;
+}
+
+QSize LinhaQuandoCabe::sizeHint() const {
+  // The wrapping text layout wants a pixel or two beyond the advance.
+  const QFontMetrics fm(font());
+  const QMargins m = contentsMargins();
+  return {fm.horizontalAdvance(text()) + 2 + m.left() + m.right() + 2 * margin(),
+          fm.height() + m.top() + m.bottom() + 2 * margin()};
 }
 
 Barra::Barra(double valor, QColor cor, QWidget* parent)

@@ -16,6 +16,17 @@ namespace zn::views {
 // A label in one of the type sizes, in `cor` when it is valid (the
 // palette's text colour otherwise); long texts wrap.
 QLabel* rotulo(const QString& texto, Estilo estilo, QColor cor = {}, QFont::Weight peso = QFont::Normal);
+// Gives `l` what rotulo() gives a label it makes.
+void estilizar(QLabel* l, Estilo estilo, QColor cor = {}, QFont::Weight peso = QFont::Normal);
+
+// A label that keeps to one line while its row has room and wraps onto
+// more lines only when it does not (a plain word-wrapped label asks its row
+// for a narrow width and wraps even where one line fits).
+class LinhaQuandoCabe : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override;
+};
 
 // A thin rounded bar filled to `valor` out of 100 in `cor`; a value below
 // 0 or not a number draws empty, above 100 full.

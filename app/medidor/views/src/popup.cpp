@@ -1,12 +1,15 @@
 #include "zn/views/popup.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
@@ -62,6 +65,23 @@ void esvaziar(QLayout* layout) {
   }
 }
 
+// Closing the only window of a meter without a tray: quit, or keep running.
+bool perguntarSeSai(QWidget* janela) {
+  QMessageBox caixa(
+      QMessageBox::Question, QStringLiteral("Varnel Medidor"),
+      q(Textos::t("Sem área de notificação, o medidor aparece só nesta janela. Sair do medidor?",
+                  "There is no tray, so the meter shows only in this window. Quit the meter?")),
+      QMessageBox::NoButton, janela);
+  caixa.setInformativeText(
+      q(Textos::t("Se continuar aberto, abra o Varnel Medidor de novo para ver esta janela.",
+                  "If it keeps running, start Varnel Medidor again to see this window.")));
+  QPushButton* sair =
+      caixa.addButton(q(Textos::t("Sair do medidor", "Quit the meter")), QMessageBox::AcceptRole);
+  caixa.addButton(q(Textos::t("Continuar aberto", "Keep running")), QMessageBox::RejectRole);
+  caixa.exec();
+  return caixa.clickedButton() == sair;
+}
+
 }  // namespace
 
 Popup::Popup(shell::Estado& estado, QWidget* parent)
@@ -86,6 +106,10 @@ Popup::Popup(shell::Estado& estado, QWidget* parent)
   abasBarra_->setObjectName(QStringLiteral("abas"));
   abasBarra_->setExpanding(true);
   abasBarra_->setDrawBase(false);
+  // Every tab shows whole: no scroll arrows, and a font small enough for
+  // the four tabs to fit (reconstruirAbas).
+  abasBarra_->setUsesScrollButtons(false);
+  abasBarra_->setElideMode(Qt::ElideNone);
   abasBarra_->setFixedWidth(kLargura - 24);
   col->addWidget(abasBarra_);
   connect(abasBarra_, &QTabBar::currentChanged, this, [this](int i) {
@@ -153,6 +177,7 @@ Popup::Popup(shell::Estado& estado, QWidget* parent)
   connect(&estado_, &shell::Estado::intervaloMinChanged, this, &Popup::redesenhar);
   connect(&estado_, &shell::Estado::erroBancoChanged, this, &Popup::redesenhar);
   connect(&estado_, &shell::Estado::graficoChanged, this, &Popup::redesenhar);
+  connect(&estado_, &shell::Estado::semTerminalChanged, this, &Popup::redesenhar);
 }
 
 std::vector<Aba> Popup::abas() const {
@@ -177,8 +202,8 @@ void Popup::reconstruirBanner() {
   banner_->setText(q(Textos::t(
       "Não consegui abrir o banco do Varnel: " + *erro + ". O medidor funciona, mas não guarda histórico.",
       "Couldn't open the Varnel database: " + *erro + ". The meter works, but keeps no history.")));
-  const QColor ambar = resolver(Cores::ambar, palette());
-  const QColor fundo = comOpacidade(ambar, 0.12);
+  const QColor fundo = comOpacidade(resolver(Cores::ambar, palette()), 0.12);
+  const QColor ambar = paraTexto(resolver(Cores::ambar, palette()), palette());
   banner_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); "
                                         "border-radius: 6px; padding: 8px; }")
                              .arg(ambar.name())
@@ -205,6 +230,14 @@ void Popup::reconstruirAbas() {
     for (const QString& t : textos)
       abasBarra_->addTab(t);
   }
+  // The desktop's font, made smaller only as far as the tabs need to fit.
+  QFont f = QApplication::font();
+  const qreal base = f.pointSizeF() > 0 ? f.pointSizeF() : 10;
+  for (qreal pontos = base; pontos >= 6; pontos -= 0.5) {
+    f.setPointSizeF(pontos);
+    abasBarra_->setFont(f);
+    if (abasBarra_->sizeHint().width() <= abasBarra_->width()) break;
+  }
   const auto it = std::find(lista.begin(), lista.end(), estado_.aba());
   abasBarra_->setCurrentIndex(it == lista.end() ? 0 : static_cast<int>(it - lista.begin()));
 }
@@ -218,6 +251,11 @@ void Popup::reconstruirConteudo() {
   if (const auto provedor = shell::provedorDaAba(estado_.aba())) {
     if (const auto leitura = estado_.leitura(*provedor)) {
       leituraView(col, *leitura, agora, paleta, [this, p = *provedor] { estado_.abrirNoTerminal(p); });
+      if (const auto aviso = estado_.semTerminal(*provedor)) {
+        auto* l = rotulo(q(*aviso), Estilo::caption, paraTexto(resolver(Cores::vermelho, paleta), paleta));
+        l->setObjectName(QStringLiteral("semTerminal"));
+        col->addWidget(l);
+      }
       historicoView(col, *provedor);
     } else {
       col->addWidget(vazio(estado_, paleta));
@@ -257,7 +295,8 @@ void Popup::historicoView(QVBoxLayout* col, Provedor p) {
                                                               s.duracao_min, Origem::oficial})));
     QPalette cores = chave->palette();
     cores.setColor(QPalette::ButtonText,
-                   ligada ? GraficoUso::corDaLinha(mostradas.size(), palette()) : secundaria(palette()));
+                   ligada ? paraTexto(GraficoUso::corDaLinha(mostradas.size(), palette()), palette())
+                          : secundaria(palette()));
     chave->setPalette(cores);
     connect(chave, &QToolButton::clicked, this,
             [this, p, id = s.janela] { estado_.alternarNoGrafico(p, id); });
@@ -296,7 +335,7 @@ void Popup::reconstruirRodape() {
     idade_->setText(
         q(formato::lido(std::max<std::int64_t>(idade, 0)) + Textos::t(" · oficial", " · official")));
     if (idade > static_cast<std::int64_t>(estado_.intervaloMin()) * 180)
-      cor = resolver(Cores::apagado, paleta);
+      cor = paraTexto(resolver(Cores::apagado, paleta), paleta);
   }
   QPalette p = idade_->palette();
   p.setColor(QPalette::WindowText, cor);
@@ -344,6 +383,21 @@ void Popup::showEvent(QShowEvent* e) {
 void Popup::hideEvent(QHideEvent* e) {
   fechadoHa_.start();
   QWidget::hideEvent(e);
+}
+
+void Popup::usarComoJanela(bool janela) {
+  if (janela == comoJanela_) return;
+  comoJanela_ = janela;
+  hide();
+  setWindowFlags(janela ? Qt::Window : Qt::Popup | Qt::FramelessWindowHint);
+  setWindowTitle(QStringLiteral("Varnel Medidor"));
+}
+
+void Popup::closeEvent(QCloseEvent* e) {
+  QWidget::closeEvent(e);
+  if (!comoJanela_) return;
+  const bool sai = perguntarSair ? perguntarSair() : perguntarSeSai(this);
+  if (sai) emit sairPedido();
 }
 
 void Popup::changeEvent(QEvent* e) {

@@ -178,6 +178,10 @@ void Preferencias::montarLeitura(QVBoxLayout* col) {
   intervalo_->setObjectName(QStringLiteral("intervalo"));
   intervalo_->setRange(ajustes::kIntervaloMinimo, ajustes::kIntervaloMaximo);
   intervalo_->setSingleStep(1);
+  // Typing "12" would otherwise save 1 and then 12, restarting the refresh
+  // loop twice: a typed value counts once editing ends (the arrows count at
+  // once).
+  intervalo_->setKeyboardTracking(false);
   fila->addWidget(rotuloIntervalo_);
   fila->addStretch();
   fila->addWidget(intervalo_);
@@ -253,7 +257,7 @@ void Preferencias::mudarLogin(bool ligado) {
   if (!erroLogin_) return;
   erroRotulo_->setText(q(*erroLogin_));
   QPalette p = erroRotulo_->palette();
-  p.setColor(QPalette::WindowText, resolver(shell::Cores::vermelho, palette()));
+  p.setColor(QPalette::WindowText, paraTexto(resolver(shell::Cores::vermelho, palette()), palette()));
   erroRotulo_->setPalette(p);
 }
 

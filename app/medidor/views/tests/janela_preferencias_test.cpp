@@ -1,3 +1,4 @@
+#include <QTest>
 #include "zn/views/preferencias.hpp"
 
 #include <QCheckBox>
@@ -122,14 +123,28 @@ TEST_F(PreferenciasTest, TheStepperStaysWithinOneAndThirtyAndEachStepRefreshes) 
   EXPECT_EQ(janela.findChild<QLabel*>("rotuloIntervalo")->text().toStdString(), "Atualizar a cada 1 min");
 }
 
+TEST_F(PreferenciasTest, ATypedIntervalIsSavedOnceWhenEditingEnds) {
+  auto* passo = janela.findChild<QSpinBox*>("intervalo");
+  int mudancas = 0;
+  QObject::connect(estado.get(), &shell::Estado::intervaloMinChanged, [&] { ++mudancas; });
+  passo->setFocus();
+  QTest::keyClick(passo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(passo, "12");
+  EXPECT_EQ(mudancas, 0) << "nothing saved while typing";
+  QTest::keyClick(passo, Qt::Key_Return);
+  EXPECT_EQ(mudancas, 1);
+  EXPECT_EQ(estado->intervaloMin(), 12);
+}
+
 TEST_F(PreferenciasTest, ALoginFailureIsShownInRedAndTheSwitchShowsTheRealState) {
   inicio->falha = "Não consegui criar a entrada de início de sessão: Permission denied";
   caixa("login")->setChecked(true);
   EXPECT_FALSE(caixa("login")->isChecked());
   EXPECT_EQ(texto(&janela, "erroLogin"), *inicio->falha);
   EXPECT_TRUE(janela.findChild<QLabel*>("erroLogin")->isVisible());
-  EXPECT_TRUE(parecidas(corDoTexto(&janela, "erroLogin"),
-                        qcor(shell::Cores::vermelho.em(aparenciaDe(janela.palette())))));
+  EXPECT_TRUE(
+      parecidas(corDoTexto(&janela, "erroLogin"),
+                paraTexto(qcor(shell::Cores::vermelho.em(aparenciaDe(janela.palette()))), janela.palette())));
 
   inicio->falha.reset();
   caixa("login")->setChecked(true);
@@ -154,6 +169,18 @@ TEST(AutostartXdg, WritesAnEntryThatRunsTheMeterAndRemovesIt) {
 
   ASSERT_EQ(inicio.desregistrar(), std::nullopt);
   EXPECT_FALSE(inicio.ativo());
+
+  // An entry the desktop switched off, in either of the two ways.
+  const std::pair<const char*, bool> entradas[] = {
+      {"Hidden=true\n", false},
+      {"X-GNOME-Autostart-enabled=false\n", false},
+      {"X-GNOME-Autostart-enabled = false\n", false},
+      {"X-GNOME-Autostart-enabled=true\nHidden=false\n", true},
+  };
+  for (const auto& [chaves, ligada] : entradas) {
+    escrever_arquivo(inicio.entrada(), std::string("[Desktop Entry]\nType=Application\nExec=x\n") + chaves);
+    EXPECT_EQ(inicio.ativo(), ligada) << chaves;
+  }
 
   // A file where the folder should be: the failure is reported, not thrown.
   escrever_arquivo(pasta / "ruim/autostart", "");

@@ -119,7 +119,8 @@ TEST_F(PopupTest, AnOutdatedReadingIsGreyedAndSaysSo) {
   EXPECT_EQ(sem->findChild<Selo*>("selo"), nullptr);
   EXPECT_EQ(texto(sem, "desatualizada"), "desatualizada");
   EXPECT_TRUE(parecidas(sem->findChild<Barra*>("barra")->cor(), clara(Cores::apagado)));
-  EXPECT_TRUE(parecidas(corDoTexto(sem, "pct"), clara(Cores::apagado)));
+  // The text is the same grey, darkened to be readable in small print.
+  EXPECT_TRUE(parecidas(corDoTexto(sem, "pct"), paraTexto(clara(Cores::apagado), popup->palette())));
 
   estado->setAba(Aba::todos);
   const QWidget* cartao = bloco("resumo-codex");
@@ -150,6 +151,25 @@ TEST_F(PopupTest, AFolderTrustReadingOffersTheTerminalForItsProvider) {
   EXPECT_EQ(lancados[0].args,
             (std::vector<std::string>{
                 "-e", (estado->pastaSonda() / "confirmar-pasta-antigravity.command").string()}));
+}
+
+TEST_F(PopupTest, WithNoTerminalTheTabSaysSo) {
+  const fs::path bin = pasta / "bin";
+  escrever_arquivo(bin / "agy", "#!/bin/sh\n");
+  fs::permissions(bin / "agy", fs::perms(0755));
+  VariavelTemporaria path("PATH", bin.string());
+  VariavelTemporaria terminal("TERMINAL", std::nullopt);
+
+  abrir({Leitura{A, {}, kAgora, EstadoLeitura::pastaNaoConfiavel(), false}}, Aba::antigravity);
+  EXPECT_EQ(bloco("semTerminal"), nullptr);
+  QTest::mouseClick(conteudo()->findChild<QPushButton*>("abrirTerminal"), Qt::LeftButton);
+  EXPECT_TRUE(lancados.empty());
+  EXPECT_EQ(texto(conteudo(), "semTerminal"),
+            "Não encontrei um terminal para abrir o Antigravity: defina TERMINAL ou instale um "
+            "(x-terminal-emulator)");
+  // Only on that provider's tab.
+  estado->setAba(Aba::todos);
+  EXPECT_EQ(bloco("semTerminal"), nullptr);
 }
 
 TEST_F(PopupTest, EmptyStatesAndHiddenProviders) {
@@ -216,7 +236,9 @@ TEST_F(PopupTest, FooterAgeTurnsGreyAfterThreeRefreshPeriodsAndRefreshCannotBePr
   nucleo->responder({l});
   estado->atualizar();
   ASSERT_TRUE(esperar([&] { return !estado->lendo(); }));
-  EXPECT_TRUE(parecidas(corDoTexto(popup.get(), "idade"), clara(Cores::apagado)));
+  EXPECT_TRUE(
+      parecidas(corDoTexto(popup.get(), "idade"), paraTexto(clara(Cores::apagado), popup->palette())));
+  EXPECT_NE(corDoTexto(popup.get(), "idade"), secundaria(popup->palette()));
 
   auto* atualizar = popup->findChild<QToolButton*>("atualizar");
   nucleo->segurar(true);
@@ -286,6 +308,82 @@ TEST_F(PopupTest, ANotificationThatNeverReturnsDoesNotHoldThePopup) {
   }
   cv.notify_all();
   notificacoes.reset();
+}
+
+}  // namespace
+}  // namespace zn::views
+
+namespace zn::views {
+namespace {
+
+TEST_F(PopupTest, WithoutATrayClosingTheWindowAsksWhetherToQuitAndATrayTakesThePopupBack) {
+  abrir({codexOk()});
+  popup->usarComoJanela(true);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_FALSE(popup->windowFlags().testFlag(Qt::Popup));
+  EXPECT_EQ(popup->windowTitle().toStdString(), "Varnel Medidor");
+  int pedidos = 0;
+  QObject::connect(popup.get(), &Popup::sairPedido, [&] { ++pedidos; });
+  for (const bool sai : {false, true}) {
+    int perguntas = 0;
+    popup->perguntarSair = [&] {
+      ++perguntas;
+      return sai;
+    };
+    popup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+    popup->close();
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(pedidos, sai ? 1 : 0) << "keeping it running asks for nothing more";
+  }
+
+  // A tray appeared: the popup of the icon again, which closes without asking.
+  popup->usarComoJanela(false);
+  EXPECT_TRUE(popup->windowFlags().testFlag(Qt::Popup));
+  popup->perguntarSair = [] {
+    ADD_FAILURE() << "asked with a tray";
+    return true;
+  };
+  popup->abrirEm({0, 0});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+  popup->close();
+  EXPECT_EQ(pedidos, 1);
+}
+
+}  // namespace
+}  // namespace zn::views
+
+namespace zn::views {
+namespace {
+
+// Every small text of the popup, in both palettes, for readings in every
+// band and outdated or estimated: 4.5:1 or better against the window.
+TEST_F(PopupTest, SmallTextKeepsAContrastOfAtLeastFourAndAHalfToOneInBothPalettes) {
+  Leitura acima = codexOk();
+  Leitura velha = codexOk();
+  velha.provedor = C;
+  velha.desatualizada = true;
+  velha.janelas[1].origem = Origem::estimado;
+  Leitura atencao = codexOk();
+  atencao.provedor = A;
+  atencao.janelas[1].usado_pct = 20;  // pace 40 %: good
+  for (const QPalette& paleta : {paletaClara(), paletaEscura()}) {
+    for (const Aba aba : {Aba::todos, Aba::claude, Aba::codex, Aba::antigravity}) {
+      abrir({velha, acima, atencao}, aba);
+      popup->setPalette(paleta);
+      QApplication::processEvents();
+      const QColor fundo = popup->palette().color(QPalette::Window);
+      for (const QLabel* l : popup->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) continue;
+        const auto* selo = dynamic_cast<const Selo*>(l);
+        const QColor cor = selo ? selo->cor() : l->palette().color(QPalette::WindowText);
+        EXPECT_GE(contraste(cor, fundo), 4.5)
+            << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\" on "
+            << fundo.name().toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -110,6 +111,10 @@ struct Medidor::Impl {
   }
 
   Lido ler(Provedor p, std::int64_t agora_s);
+  // Every provider at once, each on a thread of its own, so that a tool
+  // that hangs does not hold back the others; in the order given.
+  std::vector<std::pair<Provedor, Lido>> ler_todos(const std::vector<Provedor>& provedores,
+                                                   std::int64_t agora_s);
   Lido ler_codex(std::int64_t agora_s);
   Lido ler_sonda(Provedor p, std::int64_t agora_s);
   void marcar_nao_instalado(Provedor p);
@@ -179,10 +184,7 @@ std::vector<Leitura> Medidor::atualizar() {
   }
   const std::int64_t agora = m.agora();
 
-  std::vector<std::pair<Provedor, Lido>> lidos;
-  lidos.reserve(provedores.size());
-  for (const Provedor p : provedores)
-    lidos.emplace_back(p, m.ler(p, agora));
+  std::vector<std::pair<Provedor, Lido>> lidos = m.ler_todos(provedores, agora);
 
   std::vector<UsoLinha> linhas;
   for (const auto& [p, lido] : lidos) {
@@ -239,6 +241,21 @@ std::vector<Leitura> Medidor::atualizar() {
     }
   }
   return leituras;
+}
+
+std::vector<std::pair<Provedor, Lido>> Medidor::Impl::ler_todos(const std::vector<Provedor>& provedores,
+                                                                std::int64_t agora_s) {
+  // The futures of std::async wait for their threads when destroyed, so an
+  // exception in one reading cannot leave another running behind.
+  std::vector<std::future<Lido>> pendentes;
+  pendentes.reserve(provedores.size());
+  for (const Provedor p : provedores)
+    pendentes.push_back(std::async(std::launch::async, [this, p, agora_s] { return ler(p, agora_s); }));
+  std::vector<std::pair<Provedor, Lido>> lidos;
+  lidos.reserve(provedores.size());
+  for (std::size_t i = 0; i < provedores.size(); ++i)
+    lidos.emplace_back(provedores[i], pendentes[i].get());
+  return lidos;
 }
 
 Lido Medidor::Impl::ler(Provedor p, std::int64_t agora_s) {

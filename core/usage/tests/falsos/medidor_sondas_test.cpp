@@ -98,5 +98,41 @@ TEST_F(MedidorSondasTest, StoredPerModelWeeklyWindowsStayUntilTheyReset) {
   m->encerrar();
 }
 
+// The Claude tool starts only once the Antigravity tool has started: read one
+// after the other, Claude would wait for a tool not yet started and hang
+// until its time-out; read at once, both answer.
+TEST_F(MedidorSondasTest, ProvidersOfARefreshAreReadAtOnceInPreferenceOrder) {
+  instalar("agy");
+  std::filesystem::create_directories(pasta / "real");
+  std::filesystem::create_symlink(ZN_FERRAMENTA_FALSA, pasta / "real" / "claude");
+  const auto marca = pasta / "agy-comecou";
+  teste::escrever_arquivo(pasta / "bin" / "claude",
+                          "#!/bin/sh\n"
+                          "for i in $(seq 200); do [ -e '" +
+                              marca.string() + "' ] && exec '" + (pasta / "real" / "claude").string() +
+                              "'; sleep 0.05; done\n"
+                              "ZN_FALSO_MODO=mudo exec '" +
+                              (pasta / "real" / "claude").string() + "'\n");
+  std::filesystem::permissions(pasta / "bin" / "claude", std::filesystem::perms::owner_all);
+  std::filesystem::rename(pasta / "bin" / "agy", pasta / "real" / "agy");
+  teste::escrever_arquivo(pasta / "bin" / "agy", "#!/bin/sh\ntouch '" + marca.string() + "'\nexec '" +
+                                                     (pasta / "real" / "agy").string() + "'\n");
+  std::filesystem::permissions(pasta / "bin" / "agy", std::filesystem::perms::owner_all);
+  const std::int64_t agora = agora_do_sistema();
+  teste::escrever_arquivo(pasta / ".codex/sessions/rollout-a.jsonl",
+                          teste::linha_codex(10, agora + 3600, 20, agora + 86400));
+
+  const auto m = medidor({Provedor::claude, Provedor::codex, Provedor::antigravity});
+  const auto l = m->atualizar();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].provedor, Provedor::claude);
+  EXPECT_EQ(l[0].estado, EstadoLeitura::ok());
+  EXPECT_EQ(l[1].provedor, Provedor::codex);
+  EXPECT_EQ(l[1].janelas.size(), 2u);
+  EXPECT_EQ(l[2].provedor, Provedor::antigravity);
+  EXPECT_EQ(l[2].estado, EstadoLeitura::ok());
+  m->encerrar();
+}
+
 }  // namespace
 }  // namespace zn

@@ -42,7 +42,9 @@ class Medidor {
   Medidor(const Medidor&) = delete;
   Medidor& operator=(const Medidor&) = delete;
 
-  // One full refresh of the visible providers, in preference order.
+  // One full refresh of the visible providers: all are read at once (each
+  // probe drives its own tool), so a refresh lasts as long as the slowest
+  // of them; the readings come back in preference order.
   std::vector<Leitura> atualizar();
   // The readings rebuilt from the database, without reading any provider.
   std::vector<Leitura> ultimas();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zn/ajustes/dominio.hpp"
@@ -92,7 +93,8 @@ class Estado : public QObject {
   void setSemanal95(Alerta a);
   void setRitmada(Alerta a);
   void setCincoH(Alerta a);
-  // Kept in the fixed provider order, without repeats.
+  // Kept in the fixed provider order, without repeats. A provider turned on
+  // is read at once (after a refresh in flight, if any).
   void setVisiveis(const std::vector<Provedor>& provedores);
   // Clamped to 1..30, saved, and the refresh loop restarted with an
   // immediate refresh.
@@ -122,8 +124,11 @@ class Estado : public QObject {
   void alternarNoGrafico(Provedor p, const std::string& janela);
   // Opens the provider's tool in the user's terminal inside pastaSonda, so
   // the user can confirm the folder once; nothing happens when the tool is
-  // not found or the script cannot be written.
+  // not found or the script cannot be written. When no terminal is found
+  // at all, semTerminal(p) says so instead.
   void abrirNoTerminal(Provedor p);
+  // Why "Open in Terminal" for `p` could not open anything: no terminal.
+  std::optional<std::string> semTerminal(Provedor p) const;
   // Opens the main application from its desktop entry, when installed.
   void abrirVarnel();
 
@@ -141,6 +146,7 @@ class Estado : public QObject {
   void intervaloMinChanged();
   void visiveisChanged();
   void graficoChanged();
+  void semTerminalChanged();
 
  private:
   struct Rodada {
@@ -161,6 +167,9 @@ class Estado : public QObject {
   Aba aba_ = Aba::todos;
   bool lendo_ = false;
   std::optional<std::string> erroBanco_;
+  std::optional<std::pair<Provedor, std::string>> semTerminal_;
+  // A refresh is due once the one in flight ends.
+  bool releitura_ = false;
   std::int64_t agora_ = 0;
   ajustes::Preferencias prefs_;
   std::unique_ptr<ajustes::Dominio> defaults_;

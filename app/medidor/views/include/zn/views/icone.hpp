@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPalette>
 #include <QString>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "zn/usage/tipos.hpp"
 
@@ -36,5 +39,16 @@ ImagemIcone imagem(const QString& texto, const QColor& cor, qreal escala = 1);
 // alone in the palette's own text colour (like any other tray glyph);
 // with text, imagem() in the band's colour for the palette's appearance.
 ImagemIcone imagemDoIcone(const Icone& icone, const QPalette& paleta, qreal escala = 1);
+
+// A square icon of `lado` pixels for trays that only show square icons
+// (StatusNotifierItem hosts): the figure of `texto` (its digits, the
+// percent sign left out) as large as the square allows, in `cor`, over a
+// small arc of the gauge along the bottom edge; the plain gauge glyph, filling
+// the square, when there is no text. Described like imagem().
+ImagemIcone quadrado(const std::optional<std::string>& texto, const QColor& cor, int lado);
+
+// The square icons of `icone` drawn on `paleta` at the sizes trays ask for
+// most (16 to 64 pixels), each drawn for its size.
+std::vector<ImagemIcone> quadradosDoIcone(const Icone& icone, const QPalette& paleta);
 
 }  // namespace zn::views

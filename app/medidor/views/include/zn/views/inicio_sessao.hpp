@@ -29,7 +29,8 @@ class AutostartXdg final : public InicioSessao {
   std::optional<std::string> registrar() override;
   // Removes it; an entry that is not there is no failure.
   std::optional<std::string> desregistrar() override;
-  // The entry exists and is not marked Hidden=true.
+  // The entry exists and is marked neither Hidden=true nor
+  // X-GNOME-Autostart-enabled=false.
   bool ativo() const override;
 
  private:

@@ -53,13 +53,27 @@ class Popup : public QWidget {
   // The footer's menu, for the tray's right-click menu too.
   QMenu* menu() const { return menu_; }
 
+  // Without a tray the popup becomes an ordinary window titled with the
+  // product's name (`janela` true); when a tray appears it goes back to
+  // being the popup of the icon, hidden until the icon is clicked.
+  void usarComoJanela(bool janela);
+  bool comoJanela() const { return comoJanela_; }
+
+  // Asked when the window is closed while there is no tray: true to quit,
+  // false to keep the meter running (starting it again brings the window
+  // back). The default asks the user in a dialog.
+  std::function<bool()> perguntarSair;
+
  signals:
   void preferenciasPedidas();
+  // The user chose to quit when closing the window.
+  void sairPedido();
 
  protected:
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void reconstruirAbas();
@@ -80,6 +94,7 @@ class Popup : public QWidget {
   QToolButton* botaoMenu_ = nullptr;
   QMenu* menu_ = nullptr;
   QElapsedTimer fechadoHa_;
+  bool comoJanela_ = false;
 };
 
 }  // namespace zn::views
