@@ -16,6 +16,10 @@ zn-usage status --fo|--format
 zn-usage status --format wa|waybar
 zn-usage status --providers claude,co|claude,codex
 zn-usage ingest --d|--db
+zn-usage hi|history
+zn-usage history --da|--days
+zn-usage report we|weekly
+zn-usage report --providers claude,op|claude,opencode
 CASOS
 
 case $shell in
