@@ -1,17 +1,10 @@
-#include <nlohmann/json.hpp>
 
+#include "json.hpp"
 #include "cli.hpp"
 #include "zn/usage/limites.hpp"
 
 namespace zn::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-template <class T>
-Json opcional(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 
 Json janela_json(const Janela& j, std::int64_t agora) {
   const auto ritmada = ritmada_de(j, agora);

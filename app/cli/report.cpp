@@ -67,9 +67,9 @@ std::vector<Leitura> leituras(const Opcoes& o, const std::string& db, ParadaPorS
   if (o.intervalo_min) prefs.intervalo_min = *o.intervalo_min;
   prefs.provedores.clear();
   const auto& fontes = o.report.pedido.fontes;
-  for (const auto& [p, fonte] :
-       {std::pair{Provedor::claude, "claude"}, std::pair{Provedor::codex, "codex"}}) {
-    if (fontes.empty() || std::find(fontes.begin(), fontes.end(), fonte) != fontes.end()) {
+  for (const Provedor p : kProvedores) {
+    const auto fonte = fonte_de_tokens(p);
+    if (fonte && (fontes.empty() || std::find(fontes.begin(), fontes.end(), *fonte) != fontes.end())) {
       prefs.provedores.push_back(p);
     }
   }

@@ -1,17 +1,10 @@
-#include <nlohmann/json.hpp>
 
+#include "json.hpp"
 #include "report.hpp"
 #include "zn/usage/medidor.hpp"
 
 namespace zn::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-template <class T>
-Json opcional(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 
 const char* nome_agrupamento(Agrupamento a) {
   switch (a) {

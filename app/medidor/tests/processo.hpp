@@ -16,31 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "../../../core/usage/tests/apoio/ambiente.hpp"
+#include "../../../core/usage/tests/apoio/processos.hpp"
 
 namespace zn::teste {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Polls `pronto` every 20 ms for at most `limite`.
-template <class F>
-bool esperar(F pronto, std::chrono::milliseconds limite) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!pronto()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// A process that no longer runs: gone, or a zombie nobody has reaped yet.
-bool terminado(pid_t pid) {
-  if (::kill(pid, 0) != 0) return errno == ESRCH;
-  const std::string stat = teste::ler_arquivo("/proc/" + std::to_string(pid) + "/stat");
-  const auto fecha = stat.rfind(')');
-  return fecha != std::string::npos && fecha + 2 < stat.size() && stat[fecha + 2] == 'Z';
-}
 
 class MedidorEmProcesso : public ::testing::Test {
  protected:

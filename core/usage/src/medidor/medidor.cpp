@@ -432,14 +432,15 @@ std::vector<SerieUso> Medidor::historico(std::int64_t desde, std::optional<Prove
 }
 
 std::vector<LinhaRelatorio> Medidor::tokens_por_dia(Provedor provedor, unsigned dias) {
-  if (provedor == Provedor::antigravity || dias == 0) return {};
+  const auto fonte = fonte_de_tokens(provedor);
+  if (!fonte || dias == 0) return {};
   PedidoRelatorio pedido;
   pedido.fuso = fuso_local();
   const auto hoje = data_em(impl_->agora(), pedido.fuso);
   if (!hoje) return {};
   pedido.desde = somar_dias(*hoje, 1 - static_cast<int>(dias));
   pedido.ate = *hoje;
-  pedido.fontes = {std::string(provedor_texto(provedor))};
+  pedido.fontes = {*fonte};
   // The main connection: the ingestion's may be held through a long first
   // run, and this is asked for on the shell's main thread.
   std::lock_guard lk(impl_->mu_estado);

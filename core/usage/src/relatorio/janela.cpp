@@ -13,19 +13,6 @@ using relatorio_interno::Acumulado;
 
 constexpr std::int64_t kMeiaHora = 1800;
 
-// The token source of a provider; Antigravity leaves no token logs.
-std::optional<std::string> fonte_de(Provedor p) {
-  switch (p) {
-    case Provedor::claude:
-      return "claude";
-    case Provedor::codex:
-      return "codex";
-    case Provedor::antigravity:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 Resultado<Acumulado> somar(Store& banco, const std::string& fonte, std::int64_t de, std::int64_t ate,
                            const std::vector<PrecoModelo>& precos) {
   ConsultaSomas q;
@@ -42,13 +29,25 @@ Resultado<Acumulado> somar(Store& banco, const std::string& fonte, std::int64_t 
 
 }  // namespace
 
+std::optional<std::string> fonte_de_tokens(Provedor p) {
+  switch (p) {
+    case Provedor::claude:
+      return "claude";
+    case Provedor::codex:
+      return "codex";
+    case Provedor::antigravity:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 Resultado<std::vector<JanelaTokens>> relatorio_janela(Store& banco, const std::vector<Leitura>& leituras,
                                                       std::int64_t agora) {
   auto precos = banco.precos();
   if (!precos) return precos.erro();
   std::vector<JanelaTokens> r;
   for (const Leitura& l : leituras) {
-    const auto fonte = fonte_de(l.provedor);
+    const auto fonte = fonte_de_tokens(l.provedor);
     if (!fonte) continue;
     const auto j = std::find_if(l.janelas.begin(), l.janelas.end(),
                                 [](const Janela& x) { return x.id == "5h" && x.reinicia_em; });

@@ -80,6 +80,10 @@ Resultado<Relatorio> relatorio_tokens(Store& banco, const PedidoRelatorio& pedid
 // prefix of it; none when no row fits, and for an empty model name.
 std::optional<PrecoModelo> preco_de(const std::vector<PrecoModelo>& precos, std::string_view modelo);
 
+// The token source ("claude", "codex") whose logs hold a provider's tokens;
+// none for Antigravity, which leaves no token logs.
+std::optional<std::string> fonte_de_tokens(Provedor p);
+
 // The zone named by TZ when it is an IANA name, else the system's, else UTC.
 std::string fuso_local();
 
