@@ -30,15 +30,9 @@ Resultado<Acumulado> somar(Store& banco, const std::string& fonte, std::int64_t 
 }  // namespace
 
 std::optional<std::string> fonte_de_tokens(Provedor p) {
-  switch (p) {
-    case Provedor::claude:
-      return "claude";
-    case Provedor::codex:
-      return "codex";
-    case Provedor::antigravity:
-      return std::nullopt;
-  }
-  return std::nullopt;
+  // The token readers tag Claude's and Codex's rows with their providers' ids.
+  if (p == Provedor::antigravity) return std::nullopt;
+  return std::string(provedor_texto(p));
 }
 
 Resultado<std::vector<JanelaTokens>> relatorio_janela(Store& banco, const std::vector<Leitura>& leituras,
