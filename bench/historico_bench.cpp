@@ -1,7 +1,9 @@
-// What opening the popup on a provider's tab costs for its chart: reading a
-// week of stored readings from a database holding the 30 days the meter
-// keeps (three providers, three windows each, a reading every five
-// minutes), then drawing the chart. Prints medians; asserts nothing.
+// What opening the popup on a provider's tab costs for its chart and bars:
+// reading a week of stored readings from a database holding the 30 days the
+// meter keeps (three providers, three windows each, a reading every five
+// minutes), then drawing the chart; summing two weeks of the provider's
+// tokens from a month of model calls, then drawing the bars. Prints
+// medians; asserts nothing.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +15,7 @@
 
 #include "zn/store.hpp"
 #include "zn/usage/medidor.hpp"
+#include "zn/views/barras_tokens.hpp"
 #include "zn/views/grafico.hpp"
 
 namespace {
@@ -54,6 +57,14 @@ int main(int argc, char** argv) {
     }
     linhas = l.size();
     if (!s->uso_gravar(l)) return 1;
+    // A busy month of model calls: 100 000 token rows, a third of them Claude's.
+    std::vector<zn::TokenLinha> tokens;
+    for (int i = 0; i < 100'000; ++i) {
+      const char* fonte = i % 3 == 0 ? "claude" : i % 3 == 1 ? "codex" : "opencode";
+      tokens.push_back({"k" + std::to_string(i), fonte, fonte, i % 2 ? "claude-sonnet-4-5" : "gpt-5", "/p",
+                        (agora - 30 * kDia + i * 25) * 1000, 1200, 300, 20'000, 500, std::nullopt});
+    }
+    if (!s->tokens_gravar(tokens, {})) return 1;
   }
 
   zn::Prefs prefs;
@@ -61,7 +72,7 @@ int main(int argc, char** argv) {
   prefs.provedores = {zn::Provedor::claude, zn::Provedor::codex, zn::Provedor::antigravity};
   const auto m = zn::Medidor::novo(db, (pasta / "sonda").string(), prefs);
 
-  std::vector<double> leitura, desenho;
+  std::vector<double> leitura, desenho, barras;
   std::size_t pontos = 0;
   for (int i = 0; i < kRodadas; ++i) {
     const auto t0 = ch::steady_clock::now();
@@ -76,14 +87,23 @@ int main(int argc, char** argv) {
     QImage img(g.size(), QImage::Format_ARGB32_Premultiplied);
     g.render(&img);
     const auto t2 = ch::steady_clock::now();
+    const auto dias = m->tokens_por_dia(zn::Provedor::claude, zn::views::BarrasTokens::kDias);
+    const auto t3 = ch::steady_clock::now();
+    zn::views::BarrasTokens b(dias, *zn::data_em(agora, zn::fuso_local()));
+    b.resize(296, zn::views::BarrasTokens::kAltura);
+    QImage img_barras(b.size(), QImage::Format_ARGB32_Premultiplied);
+    b.render(&img_barras);
+    const auto t4 = ch::steady_clock::now();
     leitura.push_back(ch::duration<double, std::milli>(t1 - t0).count());
     desenho.push_back(ch::duration<double, std::milli>(t2 - t1).count());
+    barras.push_back(ch::duration<double, std::milli>(t4 - t2).count());
   }
   std::printf("history table: %zu rows (30 days, 9 windows, every 5 min)\n", linhas);
   std::printf("read a week of one provider (Medidor::historico): median %.2f ms\n", mediana(leitura));
   std::printf("draw one provider's chart (%zu points):         median %.2f ms\n", pontos, mediana(desenho));
-  std::printf("popup opening on a provider tab, chart part:   median %.2f ms\n",
-              mediana(leitura) + mediana(desenho));
+  std::printf("sum and draw 14 days of its tokens (100 000 rows):  median %.2f ms\n", mediana(barras));
+  std::printf("popup opening on a provider tab, chart and bars: median %.2f ms\n",
+              mediana(leitura) + mediana(desenho) + mediana(barras));
   m->encerrar();
   std::filesystem::remove_all(pasta);
   return 0;
